@@ -1,0 +1,190 @@
+// Replacing files without ever destroying the previous contents, with failures injected.
+#include "platform/safe_write.h"
+
+#include "platform/ea.h"
+#include "platform/paths.h"
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+using platform::File;
+using platform::ReplaceOptions;
+using platform::ReplaceReport;
+using platform::ReturnCode;
+using platform::Share;
+namespace rc = platform::rc;
+using testing_support::readFile;
+using testing_support::TempDir;
+
+// Writes `part` and then fails the way a full disk does.
+platform::ContentWriter failingAfter(std::string part, ReturnCode code = rc::DiskFull) {
+    return [part, code](File& out) {
+        ReturnCode written = out.write(part.data(), part.size());
+        return written != 0 ? written : code;
+    };
+}
+
+struct stat statOf(const std::string& path) {
+    struct stat st = {};
+    ::stat(path.c_str(), &st);
+    return st;
+}
+
+// Every name in the folder (temporary files included).
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SafeWrite : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string path = dir.write("doc.txt", "old contents\n");
+};
+
+TEST_F(SafeWrite, ReplacesThroughANewFileKeepingPermissionsAndAttributes) {
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    bool eas = platform::userEasSupported(dir.path());
+    if (eas) {
+        ASSERT_EQ(::setxattr(path.c_str(), "user.KV.JUMPMK", "marks", 5, 0), 0);
+    }
+    ino_t before = statOf(path).st_ino;
+
+    ReplaceReport report;
+    ASSERT_EQ(platform::replaceFile(path, "new contents\n", {}, nullptr, &report), 0u);
+    EXPECT_EQ(readFile(path), "new contents\n");
+    EXPECT_FALSE(report.inPlace);
+    EXPECT_NE(statOf(path).st_ino, before) << "written to a new file and renamed";
+    EXPECT_EQ(statOf(path).st_mode & 07777, 0640u);
+    if (eas) {
+        std::string value;
+        EXPECT_EQ(platform::readEa(path, "KV.JUMPMK", value), 0u);
+        EXPECT_EQ(value, "marks");
+    }
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"doc.txt"});
+}
+
+TEST_F(SafeWrite, FailedWriteLeavesTheOriginalAndNoTemporaryFile) {
+    const ReturnCode codes[] = {rc::DiskFull, rc::WriteFault, rc::AccessDenied};
+    for (ReturnCode code : codes) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(platform::replaceFile(path, failingAfter("half wri", code)), code);
+        EXPECT_EQ(readFile(path), "old contents\n");
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"doc.txt"});
+    }
+}
+
+TEST_F(SafeWrite, FollowsSymbolicLinksToTheRealFile) {
+    std::string link = dir.file("link.txt");
+    ASSERT_EQ(::symlink("doc.txt", link.c_str()), 0);
+    ASSERT_EQ(platform::replaceFile(link, "through the link"), 0u);
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    EXPECT_EQ(readFile(path), "through the link");
+
+    // A dangling link names the file to create.
+    std::string dangling = dir.file("dangling");
+    ASSERT_EQ(::symlink("made.txt", dangling.c_str()), 0);
+    ASSERT_EQ(platform::replaceFile(dangling, "made"), 0u);
+    EXPECT_EQ(readFile(dir.file("made.txt")), "made");
+}
+
+TEST_F(SafeWrite, HardLinkedFileIsWrittenInPlace) {
+    std::string other = dir.file("other-name.txt");
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    ino_t before = statOf(path).st_ino;
+    ReplaceReport report;
+    ASSERT_EQ(platform::replaceFile(path, "short", {}, nullptr, &report), 0u);
+    EXPECT_TRUE(report.inPlace);
+    EXPECT_EQ(statOf(path).st_ino, before);
+    EXPECT_EQ(readFile(other), "short") << "both names see the new contents";
+    EXPECT_EQ(readFile(path), "short");
+}
+
+TEST_F(SafeWrite, FailedWriteInPlaceRestoresTheOldContents) {
+    std::string other = dir.file("other-name.txt");
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    auto asideCopies = [] {
+        std::vector<std::string> found;
+        for (const std::string& name : namesIn(platform::tempFolder()))
+            if (name.rfind("westholm-aside-", 0) == 0) found.push_back(name);
+        return found;
+    };
+    ReplaceReport report;
+    // More than the old contents, so the failed write has grown the file before it is restored.
+    EXPECT_EQ(
+        platform::replaceFile(path, failingAfter(std::string(100, 'x')), {}, nullptr, &report),
+        rc::DiskFull);
+    EXPECT_TRUE(report.inPlace);
+    EXPECT_TRUE(report.keptCopy.empty());
+    EXPECT_EQ(readFile(path), "old contents\n");
+    EXPECT_TRUE(asideCopies().empty()) << "the aside copy is removed once restored";
+}
+
+TEST_F(SafeWrite, KeepsTheShareLockAcrossTheReplacement) {
+    File held;
+    ASSERT_EQ(held.open(path, platform::openForUpdate()), 0u);
+    ReplaceOptions options;
+    options.keepShare = Share::DenyWrite;
+    File reopened;
+    ASSERT_EQ(platform::replaceFile(path, "saved", options, &reopened), 0u);
+    ASSERT_TRUE(reopened.isOpen());
+    EXPECT_EQ(reopened.path(), path);
+    EXPECT_EQ(reopened.share(), Share::DenyWrite);
+    held = std::move(reopened);
+
+    File other;
+    EXPECT_EQ(other.open(path, platform::openForUpdate()), rc::SharingViolation);
+    char buf[8] = {};
+    std::size_t got = 0;
+    EXPECT_EQ(held.read(buf, sizeof buf, &got), 0u);
+    EXPECT_EQ(std::string(buf, got), "saved");
+    held.close();
+    EXPECT_EQ(other.open(path, platform::openForUpdate()), 0u);
+}
+
+TEST_F(SafeWrite, NewFilesAndRefusals) {
+    std::string fresh = dir.file("fresh.txt");
+    ReplaceOptions options;
+    options.createPermissions = 0600;
+    ASSERT_EQ(platform::replaceFile(fresh, "new", options), 0u);
+    EXPECT_EQ(readFile(fresh), "new");
+    EXPECT_EQ(statOf(fresh).st_mode & 0077, 0u);
+
+    EXPECT_EQ(platform::replaceFile(dir.file("none/x.txt"), "x"), rc::PathNotFound);
+    EXPECT_EQ(platform::replaceFile(dir.path(), "x"), rc::AccessDenied);
+    std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(platform::replaceFile(fifo, "x"), rc::AccessDenied);
+}
+
+// Permission checks do not hold for root, so these run only for an ordinary user.
+TEST_F(SafeWrite, ReadOnlyFileAndReadOnlyFolderAsOrdinaryUser) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_EQ(platform::replaceFile(path, "x"), rc::AccessDenied);
+    EXPECT_EQ(readFile(path), "old contents\n");
+
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    ReplaceReport report;
+    EXPECT_EQ(platform::replaceFile(path, "in place", {}, nullptr, &report), 0u);
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_TRUE(report.inPlace);
+    EXPECT_EQ(readFile(path), "in place");
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+// How the make engine reaches its window: two output sinks, message boxes, alarms, menus, busy
+// state.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace anvil {
+
+// Message box styles and answers, with the numbers every window of the suite uses.
+namespace mb {
+inline constexpr int Ok = 0x0000;
+inline constexpr int OkCancel = 0x0001;
+inline constexpr int Warning = 0x0020;     // exclamation icon
+inline constexpr int Information = 0x0030; // information icon
+inline constexpr int Error = 0x0040;       // error (hand) icon
+inline constexpr int IdOk = 1;
+inline constexpr int IdCancel = 2;
+} // namespace mb
+
+enum class Alarm { Note, Warning, Error };
+
+// The engine calls these from the thread that runs its work, and status() and alarm() also
+// from the thread that interrupts it: an implementation hands them to its window thread.
+class EngineWindow {
+public:
+    virtual ~EngineWindow() = default;
+
+    // The Status window: progress lines and STOP reports, appended as they are.
+    virtual void status(std::string_view text) = 0;
+    virtual void clearStatus() = 0;
+    // The Results window: generated lines of a test make and the output of a make run.
+    virtual void results(std::string_view text) = 0;
+    virtual void clearResults() = 0;
+    // The whole Results text (handed to the plug-in after a run).
+    virtual std::string resultsText() = 0;
+
+    // Shows a box and waits for it; returns the button pressed (mb::IdOk, ...).
+    virtual int messageBox(std::string_view text, std::string_view caption, int style) = 0;
+    virtual void alarm(Alarm kind) = 0;
+
+    // The user menus were rebuilt (after a variables pass); the window reads them again.
+    virtual void menusChanged() = 0;
+    // Work began or ended.
+    virtual void busyChanged(bool busy) = 0;
+    // A make run's session started or ended (layout and read-only state of the Results window).
+    virtual void runStarted() {}
+    virtual void runEnded() {}
+
+    // Shows the fatal box; the program must end. The engine refuses all work afterwards.
+    virtual void fatal(std::string_view caption, std::string_view text) = 0;
+    // The run asked for by exit-after-make succeeded: the program ends.
+    virtual void closeAfterMake() {}
+    // A run failed or was interrupted: a minimized window is restored.
+    virtual void restoreWindow() {}
+};
+
+} // namespace anvil

@@ -1,0 +1,69 @@
+// The engine's window interface: message boxes, title, menu items, beep and close requests.
+//
+// The main window implements it; tests use a recorder. The engine may call it with the editor
+// lock held: an implementation that hands a call to another thread and waits for the answer
+// must release the lock while it waits (EditorLock::Released).
+#pragma once
+
+#include "platform/return_codes.h"
+
+#include <string>
+
+namespace quillet {
+
+// Button ids as the boxes return them.
+namespace button {
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kRetry = 4;
+inline constexpr int kYes = 6;
+inline constexpr int kNo = 7;
+} // namespace button
+
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, Cancel };
+enum class Icon { None, Information, Question, Warning, Error };
+
+class EditorUi {
+public:
+    virtual ~EditorUi() = default;
+
+    // Shows a modal box and returns the id of the button that closed it.
+    virtual int messageBox(const std::string& caption, const std::string& text, Buttons buttons,
+                           Icon icon) = 0;
+    // The system-error box: "rc = %d " and the code's text, OK, error icon. The main window
+    // overrides it to stop a running script as well.
+    virtual void showSystemError(const std::string& caption, platform::ReturnCode code);
+    // Rebuilds the window title (name and modified mark) for the current buffer.
+    virtual void refreshTitle() = 0;
+    virtual void setMenuItemText(int id, const std::string& text) = 0;
+    virtual void enableMenuItem(int id, bool enabled) = 0;
+    // The undo chain changed: an open, idle Undo List refills itself.
+    virtual void undoListChanged() = 0;
+    virtual void beep() = 0;
+    // Asks the main window to close (as the fatal paths do).
+    virtual void requestClose() = 0;
+
+    // The system's text for a code alone, with Retry and Cancel; returns the button.
+    int askRetrySystemError(const std::string& caption, platform::ReturnCode code);
+    // An error box with the caption "Error".
+    void showError(const std::string& text);
+};
+
+// "rc = %d " followed by the code's text.
+std::string systemErrorText(platform::ReturnCode code);
+
+// A window interface that shows nothing and answers every question with OK.
+class SilentUi : public EditorUi {
+public:
+    int messageBox(const std::string&, const std::string&, Buttons, Icon) override {
+        return button::kOk;
+    }
+    void refreshTitle() override {}
+    void setMenuItemText(int, const std::string&) override {}
+    void enableMenuItem(int, bool) override {}
+    void undoListChanged() override {}
+    void beep() override {}
+    void requestClose() override {}
+};
+
+} // namespace quillet

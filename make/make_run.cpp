@@ -82,13 +82,13 @@ void MakeEngine::flushOutput() {
 
 void MakeEngine::runSession() {
     status("Starting Make Session...\n");
-    platform::SessionSpec spec;
-    spec.argv = {"/bin/sh", commandFile_};
-    spec.capture = captureSelection_ == 1   ? platform::Capture::Stdout
+    platform::SessionRequest request;
+    request.argv = {"/bin/sh", commandFile_};
+    request.capture = captureSelection_ == 1   ? platform::Capture::Stdout
                    : captureSelection_ == 2 ? platform::Capture::Stderr
                                             : platform::Capture::Both;
     platform::Session session;
-    platform::ReturnCode code = session.start(spec);
+    platform::ReturnCode code = session.start(request);
     if (code != platform::rc::NoError) {
         window_.messageBox(platform::returnCodeText(code), "@ Start Session", mb::Ok | mb::Error);
         return;

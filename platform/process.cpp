@@ -120,9 +120,9 @@ Session::~Session() {
     closeFd(outFd_);
 }
 
-ReturnCode Session::start(const SessionSpec& spec) {
+ReturnCode Session::start(const SessionRequest& request) {
     if (pid_ > 0) return rc::Busy;
-    if (spec.argv.empty() || spec.argv[0].empty()) return rc::InvalidParameter;
+    if (request.argv.empty() || request.argv[0].empty()) return rc::InvalidParameter;
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return fromErrno(errno);
@@ -131,21 +131,21 @@ ReturnCode Session::start(const SessionSpec& spec) {
     int r = setup.cleanSignals(POSIX_SPAWN_SETPGROUP);
     if (r == 0) r = posix_spawnattr_setpgroup(&setup.attr, 0);
     if (r == 0) r = posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-    bool out = spec.capture == Capture::Stdout || spec.capture == Capture::Both;
-    bool err = spec.capture == Capture::Stderr || spec.capture == Capture::Both;
+    bool out = request.capture == Capture::Stdout || request.capture == Capture::Both;
+    bool err = request.capture == Capture::Stderr || request.capture == Capture::Both;
     if (r == 0)
         r = out ? posix_spawn_file_actions_adddup2(&setup.actions, fds[1], 1)
                 : posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
     if (r == 0)
         r = err ? posix_spawn_file_actions_adddup2(&setup.actions, fds[1], 2)
                 : posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
-    if (r == 0 && !spec.workDir.empty())
-        r = posix_spawn_file_actions_addchdir_np(&setup.actions, spec.workDir.c_str());
+    if (r == 0 && !request.workDir.empty())
+        r = posix_spawn_file_actions_addchdir_np(&setup.actions, request.workDir.c_str());
 
     pid_t pid = -1;
     if (r == 0) {
-        std::vector<char*> argv = argvOf(spec.argv);
-        if (spec.argv[0].find('/') != std::string::npos)
+        std::vector<char*> argv = argvOf(request.argv);
+        if (request.argv[0].find('/') != std::string::npos)
             r = ::posix_spawn(&pid, argv[0], &setup.actions, &setup.attr, argv.data(), environ);
         else
             r = ::posix_spawnp(&pid, argv[0], &setup.actions, &setup.attr, argv.data(), environ);
@@ -262,11 +262,11 @@ ReturnCode startDetached(const std::vector<std::string>& argv) {
     return rc::NoError;
 }
 
-SessionSpec shellCommand(std::string command, Capture capture) {
-    SessionSpec spec;
-    spec.argv = {"/bin/sh", "-c", std::move(command)};
-    spec.capture = capture;
-    return spec;
+SessionRequest shellCommand(std::string command, Capture capture) {
+    SessionRequest request;
+    request.argv = {"/bin/sh", "-c", std::move(command)};
+    request.capture = capture;
+    return request;
 }
 
 } // namespace platform

@@ -16,7 +16,7 @@ namespace platform {
 // Which of the child's standard streams go to the capture pipe; the others go to /dev/null.
 enum class Capture { None, Stdout, Stderr, Both };
 
-struct SessionSpec {
+struct SessionRequest {
     std::vector<std::string> argv; // argv[0] is looked up on PATH when it holds no "/"
     std::string workDir;           // empty: the caller's current folder
     Capture capture = Capture::Both;
@@ -31,7 +31,7 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    ReturnCode start(const SessionSpec& spec);
+    ReturnCode start(const SessionRequest& request);
     bool started() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
 
@@ -59,6 +59,6 @@ private:
 ReturnCode startDetached(const std::vector<std::string>& argv);
 
 // Runs "/bin/sh -c command" as a session; a convenience for callers that hold a command line.
-SessionSpec shellCommand(std::string command, Capture capture = Capture::Both);
+SessionRequest shellCommand(std::string command, Capture capture = Capture::Both);
 
 } // namespace platform

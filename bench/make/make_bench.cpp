@@ -127,13 +127,13 @@ Timing timeAnvil(const Project& project, int runs, std::string& results) {
 Timing timeGnu(const Project& project, int runs, bool noBuiltins, std::string& output) {
     std::vector<double> ms;
     for (int r = 0; r < runs; ++r) {
-        platform::SessionSpec spec;
-        spec.argv = {"make", "-n", "-f", project.gnuFile};
-        if (noBuiltins) spec.argv.push_back("-r");
-        spec.workDir = project.folder;
+        platform::SessionRequest request;
+        request.argv = {"make", "-n", "-f", project.gnuFile};
+        if (noBuiltins) request.argv.push_back("-r");
+        request.workDir = project.folder;
         auto start = Clock::now();
         platform::Session session;
-        if (session.start(spec) != 0) {
+        if (session.start(request) != 0) {
             std::fprintf(stderr, "cannot start make\n");
             std::exit(1);
         }

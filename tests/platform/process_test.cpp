@@ -20,7 +20,7 @@ namespace {
 
 using platform::Capture;
 using platform::Session;
-using platform::SessionSpec;
+using platform::SessionRequest;
 
 struct ShellRun {
     int exitCode = -1;
@@ -29,10 +29,10 @@ struct ShellRun {
 
 ShellRun runShell(const std::string& command, Capture capture = Capture::Both,
                   const std::string& workDir = {}) {
-    SessionSpec spec = platform::shellCommand(command, capture);
-    spec.workDir = workDir;
+    SessionRequest request = platform::shellCommand(command, capture);
+    request.workDir = workDir;
     Session session;
-    EXPECT_EQ(session.start(spec), platform::rc::NoError);
+    EXPECT_EQ(session.start(request), platform::rc::NoError);
     ShellRun run;
     run.exitCode = session.capture([&](std::string_view text) { run.output.append(text); });
     return run;
@@ -95,9 +95,9 @@ TEST(Session, KilledChildGivesSignalStatus) {
 
 TEST(Session, MissingProgramFailsToStart) {
     Session session;
-    SessionSpec spec;
-    spec.argv = {"/nonexistent/program"};
-    EXPECT_EQ(session.start(spec), platform::rc::FileNotFound);
+    SessionRequest request;
+    request.argv = {"/nonexistent/program"};
+    EXPECT_EQ(session.start(request), platform::rc::FileNotFound);
     EXPECT_FALSE(session.started());
 }
 

@@ -5,6 +5,11 @@
 WESTHOLM_PACKAGES=(
   g++ cmake ninja-build pkgconf
   libgtest-dev libgmock-dev
+  # Qt 6 Widgets for the windowed programs. libqt6gui6 holds the offscreen platform that the
+  # widget tests use; a font lets it measure text.
+  qt6-base-dev libqt6gui6 fonts-dejavu-core
+  # The C compiler that builds ./run's example project.
+  gcc
 )
 
 westholm_missing_packages() {

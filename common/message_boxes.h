@@ -1,0 +1,81 @@
+// Message boxes shared by both windowed programs: styles and answers, system errors, the save
+// prompts and the fatal memory boxes.
+#pragma once
+
+#include "platform/return_codes.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace common {
+
+// Box styles and the ids of the buttons that close a box: the numbers every engine of the suite
+// uses. A style is one button set, optionally with one icon.
+namespace mb {
+inline constexpr int Ok = 0x0000;
+inline constexpr int OkCancel = 0x0001;
+inline constexpr int RetryCancel = 0x0002;
+inline constexpr int AbortRetryIgnore = 0x0003;
+inline constexpr int YesNo = 0x0004;
+inline constexpr int YesNoCancel = 0x0005;
+inline constexpr int Cancel = 0x0006;
+inline constexpr int ButtonMask = 0x000F;
+inline constexpr int Question = 0x0010;
+inline constexpr int Warning = 0x0020;
+inline constexpr int Information = 0x0030;
+inline constexpr int Error = 0x0040;
+inline constexpr int IconMask = 0x00F0;
+
+inline constexpr int IdOk = 1;
+inline constexpr int IdCancel = 2;
+inline constexpr int IdAbort = 3;
+inline constexpr int IdRetry = 4;
+inline constexpr int IdIgnore = 5;
+inline constexpr int IdYes = 6;
+inline constexpr int IdNo = 7;
+} // namespace mb
+
+// Shows a box and returns the id of the button that closed it. The default shows a modal Qt
+// box on the GUI thread (call it there); a replacement (batch runs, tests) may do anything.
+using BoxPresenter =
+    std::function<int(QWidget* owner, std::string_view caption, std::string_view text, int style)>;
+// An empty presenter brings back the Qt boxes.
+void setBoxPresenter(BoxPresenter presenter);
+
+int messageBox(QWidget* owner, std::string_view caption, std::string_view text, int style);
+
+// The first button of a style's set: the answer of a box nobody can see (OK, Retry, Abort, Yes,
+// or Cancel for the Cancel-only box).
+int firstButton(int style);
+// A box as one line of text, for standard error: "caption: text" and a newline.
+std::string boxLine(std::string_view caption, std::string_view text);
+
+// The system-error box: the editor shows "rc = %d " before the code's text; the make utility
+// shows the text alone.
+enum class SystemErrorForm { WithCode, TextOnly };
+std::string systemErrorText(platform::ReturnCode code, SystemErrorForm form);
+void showSystemError(QWidget* owner, std::string_view caption, platform::ReturnCode code,
+                     SystemErrorForm form);
+// The code's text alone with Retry and Cancel; returns the button.
+int askRetrySystemError(QWidget* owner, std::string_view caption, platform::ReturnCode code);
+
+// The save prompts. Each returns the button pressed.
+// "File not saved, save now ?" over the file's name: Yes, No, Cancel.
+int askSaveNow(QWidget* owner, std::string_view fileName);
+// "Already saved, save anyway ?" over the name: OK, Cancel.
+int askSaveAnyway(QWidget* owner, std::string_view name);
+// "Nothing to save": Cancel only.
+int showNothingToSave(QWidget* owner);
+// "Warning - File Exists, save anyway ?" over the path: Yes, No, Cancel.
+int askOverwrite(QWidget* owner, std::string_view path);
+
+// The fatal boxes: "FATAL Error rc = %d" over "Memory allocate Failed! Exit" or
+// "Memory commit Failed! Exit". The caller ends the program afterwards.
+std::string fatalCaption(platform::ReturnCode code);
+void showFatalAllocate(QWidget* owner, platform::ReturnCode code);
+void showFatalCommit(QWidget* owner, platform::ReturnCode code);
+
+} // namespace common

@@ -1,0 +1,9 @@
+/* Greetings for the hello example. */
+#include "greet.h"
+
+#include <stdio.h>
+
+void greet(const char *name)
+{
+    printf("Hello, %s!\n", name);
+}

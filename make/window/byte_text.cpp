@@ -1,0 +1,122 @@
+// Bytes shown as text: a streaming decoder for the output fields and an exact one for editing.
+#include "make/window/byte_text.h"
+
+namespace anvil {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+constexpr char16_t kEscapeBase = 0xDC00; // a byte b that is not UTF-8 becomes U+DC00 + b
+
+QString fromUtf8(const char* p, std::size_t n) {
+    return QString::fromUtf8(p, static_cast<qsizetype>(n));
+}
+
+} // namespace
+
+int utf8SequenceLength(const unsigned char* p, std::size_t available) {
+    unsigned char c = p[0];
+    if (c < 0x80) return 1;
+    int length;
+    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) low = 0xA0;  // no overlong forms
+        if (c == 0xED) high = 0x9F; // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F; // nothing beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    for (int k = 1; k < length; ++k) {
+        if (static_cast<std::size_t>(k) >= available) return -1;
+        unsigned char b = p[k];
+        if (k == 1 ? (b < low || b > high) : (b & 0xC0) != 0x80) return 0;
+    }
+    return length;
+}
+
+QString OutputDecoder::decode(std::string_view bytes) {
+    std::string data = std::move(pending_);
+    pending_.clear();
+    data.append(bytes);
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+    const std::size_t n = data.size();
+    QString out;
+    out.reserve(static_cast<qsizetype>(n));
+    std::size_t run = 0; // start of the current run of good UTF-8
+    auto flush = [&](std::size_t end) {
+        if (end > run) out += fromUtf8(data.data() + run, end - run);
+    };
+    for (std::size_t i = 0; i < n;) {
+        unsigned char c = p[i];
+        if (c >= 0x20 && c < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = utf8SequenceLength(p + i, n - i);
+        if (length == -1) { // the rest comes with the next piece
+            flush(i);
+            pending_.assign(data, i, std::string::npos);
+            return out;
+        }
+        if (length > 1 || c == '\n' || c == '\t') {
+            i += static_cast<std::size_t>(length > 1 ? length : 1);
+            continue;
+        }
+        flush(i);
+        if (c == 0x19)
+            out += QChar(0x2193); // the STOP context's LF
+        else if (c == 0xAF)
+            out += QChar(0x00BB); // its CR
+        else if (c >= 0x80)
+            out += QChar(kReplacement);
+        else if (c != '\r')
+            out += QChar(c);
+        run = ++i;
+    }
+    flush(n);
+    return out;
+}
+
+QString decodeExact(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    QString out;
+    out.reserve(static_cast<qsizetype>(bytes.size()));
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        int length = utf8SequenceLength(p + i, bytes.size() - i);
+        if (length > 0) {
+            i += static_cast<std::size_t>(length);
+            continue;
+        }
+        out += fromUtf8(bytes.data() + run, i - run);
+        out += QChar(static_cast<char16_t>(kEscapeBase + p[i]));
+        run = ++i;
+    }
+    out += fromUtf8(bytes.data() + run, bytes.size() - run);
+    return out;
+}
+
+std::string encodeExact(const QString& text) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t u = text[i].unicode();
+        bool escaped = u >= kEscapeBase + 0x80 && u <= kEscapeBase + 0xFF &&
+                       !(i > 0 && text[i - 1].isHighSurrogate());
+        if (!escaped) continue;
+        out += text.mid(run, i - run).toStdString();
+        out.push_back(static_cast<char>(u - kEscapeBase));
+        run = i + 1;
+    }
+    out += text.mid(run).toStdString();
+    return out;
+}
+
+} // namespace anvil

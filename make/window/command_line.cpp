@@ -1,0 +1,81 @@
+// anvil's command line: options with "-" (a "/" starts an absolute path), each given once.
+#include "make/window/command_line.h"
+
+#include <cctype>
+
+namespace anvil {
+
+RunOptions CommandLine::runOptions() const {
+    RunOptions options;
+    options.testMode = test;
+    options.makeAll = makeAll;
+    options.autoMake = make || makeAll || exitAfterMake;
+    options.exitAfterMake = exitAfterMake;
+    return options;
+}
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine line;
+    std::string seen;
+    int files = 0;
+    auto bad = [](std::string why) { return ParsedCommandLine{std::nullopt, std::move(why)}; };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.empty() || arg[0] != '-') {
+            if (files == 0) {
+                line.makeFile = arg;
+            } else if (files == 1) {
+                if (seen.find('V') != std::string::npos)
+                    return bad("the variables file is given twice: " + arg);
+                line.variablesFile = arg;
+                seen.push_back('V');
+            } else {
+                return bad("a third file name: " + arg);
+            }
+            ++files;
+            continue;
+        }
+        if (arg.size() < 2) return bad("an option without a letter: " + arg);
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(arg[1])));
+        std::string* value = letter == 'I'   ? &line.includeFile
+                             : letter == 'V' ? &line.variablesFile
+                             : letter == 'E' ? &line.pluginName
+                                             : nullptr;
+        bool* flag = letter == 'R'   ? &line.make
+                     : letter == 'A' ? &line.makeAll
+                     : letter == 'T' ? &line.test
+                     : letter == 'S' ? &line.minimized
+                     : letter == 'X' ? &line.exitAfterMake
+                     : letter == 'B' ? &line.batch
+                                     : nullptr;
+        if (!value && !flag) continue; // other letters mean nothing here
+        if (seen.find(letter) != std::string::npos) return bad("an option given twice: " + arg);
+        seen.push_back(letter);
+        if (flag) {
+            *flag = true;
+        } else if (arg.size() > 2) {
+            *value = arg.substr(2);
+        } else if (i + 1 < args.size()) {
+            *value = args[++i];
+        } else {
+            return bad("the option " + arg + " needs a file name");
+        }
+    }
+    return {line, {}};
+}
+
+std::string runOptionsText(const CommandLine& line) {
+    if (!line.exitAfterMake && !line.test && !line.minimized && !line.makeAll && !line.make)
+        return "Run: manual";
+    std::string text = "Run: ";
+    if (line.exitAfterMake) text += "-x ";
+    if (line.test) text += "-t ";
+    if (line.minimized) text += "-s ";
+    if (line.makeAll)
+        text += "-a ";
+    else if (line.make)
+        text += "-r ";
+    return text;
+}
+
+} // namespace anvil

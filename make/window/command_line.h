@@ -1,0 +1,46 @@
+// anvil's command line: make file, variables file and the options, each given once.
+#pragma once
+
+#include "make/make_engine.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace anvil {
+
+// Exit codes of the program.
+inline constexpr int kExitBadCommandLine = 87;
+inline constexpr int kExitNoProject = 2; // no current folder, or the make file did not load
+inline constexpr int kExitAborted = 255;
+
+struct CommandLine {
+    std::string makeFile;       // first file name
+    std::string variablesFile;  // second file name, or -V
+    std::string includeFile;    // -I
+    std::string pluginName;     // -E
+    bool make = false;          // -R: make right after loading
+    bool makeAll = false;       // -A: make all right after loading
+    bool test = false;          // -T: every make is a test make
+    bool minimized = false;     // -S
+    bool exitAfterMake = false; // -X
+    bool batch = false;         // -B: no window; the windows' texts go to standard error/output
+
+    // The engine's share of the options.
+    RunOptions runOptions() const;
+};
+
+struct ParsedCommandLine {
+    std::optional<CommandLine> line; // empty when the command line is bad
+    std::string error;               // what was wrong, for standard error
+};
+
+// Parses the arguments after the program's name. An option is "-" and a letter in either case;
+// the value of -I, -V and -E follows the letter or is the next argument. Unknown letters are
+// ignored; an option given twice, a third file name or a missing value makes the line bad.
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// The statistics' "Run:" text: "Run: manual", or the options that start work by themselves.
+std::string runOptionsText(const CommandLine& line);
+
+} // namespace anvil

@@ -1,0 +1,166 @@
+// anvil's help panels: short texts for the main window, its menus and its dialogs.
+#include "make/window/help_panels.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include <string>
+
+namespace anvil {
+
+namespace {
+
+const HelpPanel kPanels[] = {
+    {1, "Anvil", R"(<p>Anvil builds a project described in a <b>make file</b> written in its own
+make language. It loads the include file (<code>-I</code>), the variables file (the second file
+name or <code>-V</code>) and the make file, reads their variables and user menus, and then makes
+the project: it writes a command file with the commands that bring every out-of-date target up
+to date and runs it with the shell, showing the output as it arrives.</p>
+<p>The <b>Status</b> window (top) shows what Anvil does and every error ("STOP - ..."). The
+<b>Results</b> window (bottom) shows the commands of a test make, or the output of a run. Press
+<b>Esc</b> to stop a make or a run.</p>
+<p>Command line: <code>anvil [-I file] [-V file] [-R|-A] [-T] [-S] [-X] [-B] make-file
+[variables-file]</code>. <code>-R</code> makes right after loading, <code>-A</code> makes all,
+<code>-T</code> makes every make a test make, <code>-S</code> starts minimized, <code>-X</code>
+ends the program after a successful make, <code>-B</code> runs without a window.</p>
+<p>See <a href="panel:100">File</a>, <a href="panel:200">Edit</a>,
+<a href="panel:300">Project</a>, <a href="panel:500">Menus</a>,
+<a href="panel:400">Options</a>, <a href="panel:601">Keys</a>.</p>)"},
+    {100, "File menu", R"(<p><a href="panel:101">Open</a> loads another make file,
+<a href="panel:102">Open Append</a> adds a file to the loaded text, and
+<a href="panel:104">View Make Data</a> shows the whole text as Anvil reads it.</p>)"},
+    {101, "Open", R"(<p>Chooses a make file. The include and variables files from the command
+line are loaded again before it, the Status window is cleared, and the variables and user menus
+are read afresh.</p>)"},
+    {102, "Open Append", R"(<p>Adds a file to the end of the loaded text, as if it were part of
+the make file, and reads the variables and user menus again. Definitions made earlier win over
+those in the appended file.</p>)"},
+    {104, "View Make Data", R"(<p>Shows the include, variables and make files joined, as Anvil
+reads them. You may change the text here: <b>Use Altered Data</b> makes Anvil work on the
+changed text (the files on disk are not touched) and reads its variables again. It is allowed
+only while no make or run is busy. <b>Exit Viewer</b> closes the window; <b>Word Wrap</b> in its
+Options menu breaks long lines.</p>)"},
+    {200, "Edit menu", R"(<p>Acts on the output window that last had the focus, Status or
+Results: <a href="panel:201">Undo</a>, <a href="panel:202">Cut</a>,
+<a href="panel:203">Copy</a>, <a href="panel:204">Paste</a>, <a href="panel:205">Clear</a>.
+<b>Swap Window Size</b> exchanges the shares of the two windows
+(<a href="panel:405">window split</a>).</p>)"},
+    {201, "Undo", R"(<p>Takes back your last change in the output window (Alt+Backspace).</p>)"},
+    {202, "Cut", R"(<p>Moves the selected text to the clipboard (Shift+Del).</p>)"},
+    {203, "Copy", R"(<p>Copies the selected text to the clipboard (Ctrl+Ins).</p>)"},
+    {204, "Paste", R"(<p>Inserts the clipboard's text at the cursor (Shift+Ins).</p>)"},
+    {205, "Clear", R"(<p>Deletes the selected text (Delete).</p>)"},
+    {300, "Project menu", R"(<p><a href="panel:303">Test Make</a>,
+<a href="panel:304">Make</a> and <a href="panel:305">Make All</a> build the project;
+<a href="panel:306">Dependencies</a> tells which targets depend on a file. Backup and Restore
+are not available yet. These commands are ignored while Anvil is busy.</p>)"},
+    {301, "Backup", R"(<p>Backing the project up to an archive is not available yet.</p>)"},
+    {302, "Restore", R"(<p>Restoring the project from an archive is not available yet.</p>)"},
+    {303, "Test Make", R"(<p>Goes through the make file as a make would and writes the commands
+it would run into the Results window, without running anything (Alt+T).</p>)"},
+    {304, "Make", R"(<p>Writes the commands for every target that is older than one of its
+dependencies (or missing) into a command file and runs it with the shell; its output appears in
+the Results window, and the Status window ends with <code>END ***** -&gt; exit(n)</code>
+(Alt+M). Esc stops the run.</p>)"},
+    {305, "Make All", R"(<p>Like Make, but every target is built, whatever its age, and missing
+dependencies are no error (Alt+L).</p>)"},
+    {306, "Dependencies", R"(<p>Choose or type a file of the project: the list shows every target
+whose dependencies name it directly. The answer may depend on the states of the user menus,
+because a make file can choose dependencies with <code>^get</code>. Names are compared as full
+paths, without regard to case.</p>)"},
+    {400, "Options menu", R"(<p><a href="panel:402">Save Screensize</a>,
+<a href="panel:403">Save Backup options</a>, <a href="panel:404">Statistics</a>, and
+<b>+%</b> and <b>-%</b>, which change the <a href="panel:405">window split</a>.</p>)"},
+    {402, "Save Screensize", R"(<p>Keeps the window's present size and the window split for the
+next start, in the user profile (<code>~/.config/westholm/user.ini</code>).</p>)"},
+    {403, "Save Backup options", R"(<p>Keeps the backup options and the backup destination in the
+user profile.</p>)"},
+    {404, "Statistics", R"(<p>Shows the size and the memory of Anvil's four work areas, the make
+and include files, the options that start work by themselves, and what Anvil is doing. The
+figures are renewed five times a second.</p>)"},
+    {405, "Window split", R"(<p>The Status and Results windows share the window's height half and
+half. Each <b>+%</b> gives the Status window another tenth, each <b>-%</b> takes one back (up to
+five). <b>Swap Window Size</b> (Alt+S) gives the larger share to the Results window instead; a
+make does this by itself while it shows its output. The labels above the windows show the
+shares.</p>)"},
+    {500, "Menus", R"(<p>The user menus that the make file defines with <code>^menu</code> and
+<code>^radiomenu</code>. Choosing one opens its dialog: every click changes the item's state at
+once, and the make file reads the states with <code>^get</code> at the next make.</p>)"},
+    {600, "Help menu", R"(<p><a href="panel:0">Help contents</a> lists every panel;
+<a href="panel:1">General help</a> describes Anvil; <a href="panel:602">Using help</a> this
+window; <a href="panel:601">Keys help</a> the keys; <b>Product Information</b> shows the
+version.</p>)"},
+    {601, "Keys", R"(<table>
+<tr><td>Alt+O</td><td>Open</td></tr><tr><td>Alt+A</td><td>Open Append</td></tr>
+<tr><td>Alt+V</td><td>View Make Data</td></tr><tr><td>Alt+T</td><td>Test Make</td></tr>
+<tr><td>Alt+M</td><td>Make</td></tr><tr><td>Alt+L</td><td>Make All</td></tr>
+<tr><td>Alt+D</td><td>Dependencies</td></tr><tr><td>Alt+S</td><td>Swap Window Size</td></tr>
+<tr><td>Alt+Backspace</td><td>Undo</td></tr><tr><td>Esc</td><td>stop a make or a run</td></tr>
+<tr><td>F1</td><td>help for the highlighted menu item</td></tr></table>)"},
+    {602, "Using help", R"(<p>Click a link to go to another panel. Press F1 while a menu item is
+highlighted to see its panel. <a href="panel:0">Help contents</a> lists all panels.</p>)"},
+};
+
+// Panels for menu ids; ids without their own panel fall back to their menu's.
+const std::pair<int, int> kMenuPanels[] = {
+    {2000, 100}, {2001, 101}, {2002, 102}, {2003, 104}, {2100, 200}, {2101, 201}, {2102, 202},
+    {2103, 203}, {2104, 204}, {2105, 205}, {2200, 300}, {2201, 301}, {2202, 302}, {2203, 306},
+    {2204, 303}, {2205, 304}, {2206, 305}, {2300, 400}, {2301, 402}, {2302, 403}, {2303, 404},
+    {2601, 405}, {2602, 405}, {2603, 405}, {2400, 500}, {2500, 600}, {2501, 0},   {2502, 1},
+    {2503, 602}, {2504, 601}, {2505, 600},
+};
+
+std::string contentsHtml() {
+    std::string html = "<ul>";
+    for (const HelpPanel& p : kPanels)
+        html += "<li><a href=\"panel:" + std::to_string(p.id) + "\">" + p.title + "</a></li>";
+    return html + "</ul>";
+}
+
+} // namespace
+
+const HelpPanel* findHelpPanel(int id) {
+    static const std::string contents = contentsHtml();
+    static const HelpPanel contentsPanel{kHelpContents, "Help contents", contents.c_str()};
+    if (id == kHelpContents) return &contentsPanel;
+    for (const HelpPanel& p : kPanels)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+int helpPanelForMenu(int menuId) {
+    for (const auto& [menu, panel] : kMenuPanels)
+        if (menu == menuId) return panel;
+    if (menuId >= 8000) return 500; // a user menu
+    return menuId >= 2000 && menuId % 100 != 0 ? helpPanelForMenu(menuId / 100 * 100)
+                                               : kGeneralHelp;
+}
+
+HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent), browser_(new QTextBrowser(this)) {
+    setWindowTitle("Anvil Help");
+    browser_->setOpenLinks(false);
+    connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        if (url.scheme() == "panel") showPanel(url.path().toInt());
+    });
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* contents = buttons->addButton("Contents", QDialogButtonBox::ActionRole);
+    QPushButton* close = buttons->addButton("Close", QDialogButtonBox::RejectRole);
+    connect(contents, &QPushButton::clicked, this, [this] { showPanel(kHelpContents); });
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(browser_);
+    layout->addWidget(buttons);
+    resize(520, 420);
+}
+
+void HelpWindow::showPanel(int id) {
+    const HelpPanel* p = findHelpPanel(id);
+    if (!p) p = findHelpPanel(kHelpContents);
+    panel_ = p->id;
+    browser_->setHtml(
+        QString("<h3>%1</h3>%2").arg(QString::fromUtf8(p->title), QString::fromUtf8(p->html)));
+}
+
+} // namespace anvil

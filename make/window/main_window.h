@@ -1,0 +1,160 @@
+// anvil's main window: menus, the two output windows, jobs on the worker thread, dialogs.
+#pragma once
+
+#include "make/make_engine.h"
+#include "make/window/anvil_settings.h"
+#include "make/window/command_line.h"
+#include "make/window/help_panels.h"
+#include "make/window/job_runner.h"
+#include "make/window/make_data_viewer.h"
+#include "make/window/output_panes.h"
+#include "make/window/statistics_dialog.h"
+#include "make/window/window_bridge.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QMenu;
+
+namespace anvil {
+
+// Menu ids (resource 1).
+namespace menu {
+inline constexpr int File = 2000;
+inline constexpr int Open = 2001;
+inline constexpr int Append = 2002;
+inline constexpr int View = 2003;
+inline constexpr int Edit = 2100;
+inline constexpr int Undo = 2101; // Undo, Cut, Copy, Paste, Clear: 2101-2105
+inline constexpr int Cut = 2102;
+inline constexpr int Copy = 2103;
+inline constexpr int Paste = 2104;
+inline constexpr int Clear = 2105;
+inline constexpr int Project = 2200;
+inline constexpr int Backup = 2201;
+inline constexpr int Restore = 2202;
+inline constexpr int Dependencies = 2203;
+inline constexpr int TestMake = 2204;
+inline constexpr int Make = 2205;
+inline constexpr int MakeAll = 2206;
+inline constexpr int Options = 2300;
+inline constexpr int SaveScreenSize = 2301;
+inline constexpr int SaveBackupOptions = 2302;
+inline constexpr int Statistics = 2303;
+inline constexpr int Menus = 2400;
+inline constexpr int Help = 2500;
+inline constexpr int HelpContents = 2501;
+inline constexpr int GeneralHelp = 2502;
+inline constexpr int UsingHelp = 2503;
+inline constexpr int KeysHelp = 2504;
+inline constexpr int ProductInfo = 2505;
+inline constexpr int Grow = 2601;
+inline constexpr int Shrink = 2602;
+inline constexpr int Swap = 2603;
+} // namespace menu
+
+// The window's own side of the engine's interface runs on the GUI thread; the engine itself
+// talks to the WindowBridge, which brings its calls here. Passes and runs are jobs on the
+// worker thread, one at a time; a job's end is handled here (the end-of-work steps).
+class MainWindow : public QMainWindow, public EngineWindow {
+public:
+    MainWindow(const CommandLine& line, std::string runPath, platform::Profile& profile,
+               EngineConfig config = {});
+    ~MainWindow() override;
+
+    // The start-up announcement: loads the files and starts the variables pass.
+    void start();
+    // 255 when the last pass or run was aborted or the program failed, else 0.
+    int exitCode() const;
+
+    // A menu command as if it was chosen; ignored when the item is not enabled now.
+    void command(int id);
+    void refreshMenus();
+    // A menu item (or a menu's own entry in its parent) by id; null when there is none.
+    QAction* action(int id) const;
+    QMenu* menu(int id) const;
+    // Runs `work` on the worker thread and `done` here once it ended; false while a job runs.
+    bool startJob(std::function<void()> work, std::function<void()> done = {});
+    bool busy() const { return jobs_.running(); }
+
+    OutputPanes& panes() { return *panes_; }
+    MakeEngine& engine() { return *engine_; }
+    WindowBridge& bridge() { return bridge_; }
+    QLabel& busyIndicator() { return *busyIndicator_; }
+    MakeDataViewer* viewer() const { return viewer_; }
+    StatisticsDialog* statistics() const { return statistics_; }
+    HelpWindow* help() const { return help_; }
+    StatisticsSnapshot statisticsSnapshot();
+
+    // EngineWindow, on the GUI thread.
+    void status(std::string_view text) override;
+    void clearStatus() override;
+    void results(std::string_view text) override;
+    void clearResults() override;
+    std::string resultsText() override;
+    int messageBox(std::string_view text, std::string_view caption, int style) override;
+    void alarm(Alarm kind) override;
+    void menusChanged() override { menusDirty_ = true; }
+    void busyChanged(bool) override {}
+    void runStarted() override;
+    void runEnded() override;
+    void fatal(std::string_view caption, std::string_view text) override;
+    void closeAfterMake() override { closeAfterMake_ = true; }
+    void restoreWindow() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    QAction* addItem(QMenu* parent, int id, const char* text);
+    bool ownsMenu(const QMenu* m) const;
+    void endOfWork(const std::function<void()>& done);
+    void rebuildUserMenus();
+    void openUserMenu(int menuId);
+    void updateTitle();
+    void resetSplit();
+    void relayout();
+    void makeCommand(MakeMode mode);
+    void openMakeFile(bool append);
+    bool useAlteredData(std::string text);
+    void viewMakeData();
+    void showStatistics();
+    void showDependencies();
+    void showHelp(int panel);
+    void interrupt();
+    OutputField& editTarget();
+    void placeWindow();
+
+    CommandLine line_;
+    std::string runPath_;
+    platform::Profile& profile_;
+    AnvilSettings settings_;
+    OutputPanes* panes_;
+    QLabel* busyIndicator_;
+    std::map<int, QAction*> actions_;
+    std::map<int, QMenu*> menus_;
+    WindowBridge bridge_;
+    std::unique_ptr<MakeEngine> engine_;
+    JobRunner jobs_;
+    OutputField* focusField_;
+    std::string makeFile_;     // the loaded make file's full name; empty when none
+    std::string includeShown_; // the include file, or the file appended last
+    bool menusDirty_ = false;
+    bool closeAfterMake_ = false;
+    bool closeWhenIdle_ = false;
+    bool fatal_ = false;
+    QPointer<StatisticsDialog> statistics_;
+    QPointer<MakeDataViewer> viewer_;
+    QPointer<HelpWindow> help_;
+};
+
+} // namespace anvil

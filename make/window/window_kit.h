@@ -1,0 +1,50 @@
+// Small pieces every window of anvil uses: menu texts, dialog units, centring, the Edit commands.
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+#include <string_view>
+
+class QPlainTextEdit;
+class QWidget;
+
+namespace anvil {
+
+// A menu text as the resources write it: "~" marks the mnemonic, the part after "\t" is the
+// key shown beside the item. A literal "&" stays one.
+QString menuText(std::string_view text);
+
+// Dialog units of a font: a quarter of the average character width across, an eighth of the
+// character height down.
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFont& font);
+    int across(double units) const;
+    int down(double units) const;
+
+private:
+    double x_;
+    double y_;
+};
+
+// Places a window in the middle of the screen it is on (every dialog opens there).
+void centreOnScreen(QWidget& window);
+
+// The Edit menu's commands on a multi-line field, and when each may be chosen.
+enum class EditCommand { Undo, Cut, Copy, Paste, Clear };
+struct EditItem {
+    EditCommand command;
+    const char* text;
+};
+inline constexpr EditItem kEditItems[] = {
+    {EditCommand::Undo, "~Undo\tAlt+Backspace"}, {EditCommand::Cut, "Cu~t\tShift+Del"},
+    {EditCommand::Copy, "~Copy\tCtrl+Ins"},      {EditCommand::Paste, "~Paste\tShift+Ins"},
+    {EditCommand::Clear, "Cl~ear\tDelete"},
+};
+void runEditCommand(QPlainTextEdit& field, EditCommand command);
+// Whether the command has something to act on (undo possible, text selected, text on the
+// clipboard); Copy is the only one a read-only field allows.
+bool editCommandAvailable(const QPlainTextEdit& field, EditCommand command);
+
+} // namespace anvil

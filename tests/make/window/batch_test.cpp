@@ -1,0 +1,241 @@
+// Tests of the built anvil in batch mode: its streams, its exit status and SIGINT.
+#include "platform/return_codes.h"
+#include "run_program.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using testing_support::ProgramResult;
+using testing_support::TempDir;
+
+ProgramResult anvil(std::vector<std::string> args, const std::string& workDir) {
+    args.insert(args.begin(), ANVIL_PROGRAM);
+    return testing_support::runProgram(args, {}, workDir);
+}
+
+TEST(AnvilBatch, BadCommandLinesEndWith87BeforeAnything) {
+    TempDir dir;
+    dir.write("p.mak", "^out{ echo x\n}");
+    const std::vector<std::vector<std::string>> bad = {
+        {"-B", "-T", "-t", "p.mak"}, {"-B", "p.mak", "v", "third"}, {"-B", "p.mak", "-I"}, {"-B"},
+        {"-T", "-T", "p.mak"}, // no window is needed to refuse
+    };
+    for (const auto& args : bad) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        ProgramResult r = anvil(args, dir.path());
+        EXPECT_EQ(r.exitCode, 87);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("anvil: ", 0), 0u) << r.err;
+    }
+}
+
+TEST(AnvilBatch, AMakeFileThatDoesNotLoadEndsWith2) {
+    TempDir dir;
+    ProgramResult r = anvil({"-B", "-R", "missing.mak"}, dir.path());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "missing.mak: " + platform::returnCodeText(2) + "\n");
+}
+
+TEST(AnvilBatch, ACurrentFolderThatCannotBeReadEndsWith2) {
+    TempDir dir;
+    dir.write("p.mak", "^out{ echo x\n}");
+    std::string gone = dir.file("gone");
+    ProgramResult r = testing_support::runProgram(
+        {"/bin/sh", "-c", "mkdir \"$1\" && cd \"$1\" && rmdir \"$1\" && exec \"$2\" -B -R \"$3\"",
+         "sh", gone, ANVIL_PROGRAM, dir.file("p.mak")});
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(AnvilBatch, TestMakeWritesTheCommandsToStdoutAndTheStatusToStderr) {
+    TempDir dir;
+    dir.write("a.c", "x");
+    dir.write("p.mak", "^vars{ cc = gcc; }\n"
+                       "^workpath(.);\n"
+                       "^make(a.o, $cc -c a.c\n, 0){ a.c; }\n"
+                       "^out{ echo done\n}\n");
+    ProgramResult r = anvil({"-B", "-T", "-R", "p.mak"}, dir.path());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "cd '" + dir.path() + "' || exit 1\ngcc -c a.c\necho done\n");
+    EXPECT_EQ(r.err, "Opening -> p.mak\n"
+                     "DefaultPath -> " +
+                         dir.path() +
+                         "\n"
+                         "Getting Vars...\n"
+                         "START ***** -> MakeMake ** Test ->MAKE NONE **\n"
+                         "Directory   -> " +
+                         dir.path() +
+                         "\n"
+                         "Make        -> a.o      ...make\n");
+    EXPECT_FALSE(testing_support::fileExists(dir.file("a.o"))) << "a test make runs nothing";
+
+    ProgramResult loadOnly = anvil({"-B", "p.mak"}, dir.path());
+    EXPECT_EQ(loadOnly.exitCode, 0);
+    EXPECT_EQ(loadOnly.out, "") << "nothing is made without -R, -A or -X";
+    EXPECT_EQ(loadOnly.err,
+              "Opening -> p.mak\nDefaultPath -> " + dir.path() + "\nGetting Vars...\n");
+}
+
+TEST(AnvilBatch, OptionsChooseTheKindOfMake) {
+    TempDir dir;
+    dir.write("p.mak", "^out{ true\n}");
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"-R"}, "START ***** -> MakeMake ** MAKE UPDATE **\n"},
+        {{"-A"}, "START ***** -> MakeMake ** MAKE ALL **\n"},
+        {{"-X"}, "START ***** -> MakeMake ** MAKE UPDATE **\n"},
+        {{"-t", "-a"}, "START ***** -> MakeMake ** Test ->MAKE NONE **\n"},
+    };
+    for (auto [options, start] : cases) {
+        SCOPED_TRACE(start);
+        options.insert(options.begin(), "-b");
+        options.push_back("p.mak");
+        ProgramResult r = anvil(options, dir.path());
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_NE(r.err.find(start), std::string::npos) << r.err;
+    }
+}
+
+TEST(AnvilBatch, IncludeAndVariablesFilesComeFirstAndWin) {
+    TempDir dir;
+    dir.write("inc.mak", "^vars{ who = include; }\n");
+    dir.write("v.var", "^vars{ who = variables; what = v; }\n");
+    dir.write("p.mak", "^vars{ who = make; what = m; }\n^out{ echo $who $what\n}");
+    ProgramResult r = anvil({"-B", "-T", "-R", "-Iinc.mak", "p.mak", "v.var"}, dir.path());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "echo include v\n");
+    EXPECT_EQ(r.err.rfind("Include -> inc.mak\nVariables -> v.var\nOpening -> p.mak\n", 0), 0u)
+        << r.err;
+}
+
+TEST(AnvilBatch, ARunShowsBothStreamsAndEndsWithItsExitCode) {
+    TempDir dir;
+    dir.write("p.mak", "^out{ echo to-out\n echo to-err >&2\n exit 7\n}");
+    ProgramResult r = anvil({"-B", "-R", "p.mak"}, dir.path());
+    EXPECT_EQ(r.exitCode, 7);
+    EXPECT_NE(r.out.find("to-out\n"), std::string::npos);
+    EXPECT_NE(r.out.find("to-err\n"), std::string::npos) << "standard error is captured too";
+    const std::string end = "Starting Make Session...\nEND *****   -> exit(7)";
+    ASSERT_GE(r.err.size(), end.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - end.size()), end)
+        << "the status ends with the run's end line";
+
+    dir.write("ok.mak", "^out{ echo fine\n}");
+    ProgramResult ok = anvil({"-B", "-X", "ok.mak"}, dir.path());
+    EXPECT_EQ(ok.exitCode, 0);
+    EXPECT_EQ(ok.out, "fine\n");
+}
+
+TEST(AnvilBatch, AStopEndsWith255) {
+    TempDir dir;
+    dir.write("make.mak", "^out{ echo $nothing\n}");
+    dir.write("vars.mak", "^vars{ a = \"never closed; }");
+    const std::pair<const char*, const char*> cases[] = {
+        {"make.mak", "\nSTOP - variable not found-> $nothing"},
+        {"vars.mak", "\nSTOP - "},
+    };
+    for (const auto& [file, stop] : cases) {
+        SCOPED_TRACE(file);
+        ProgramResult r = anvil({"-B", "-R", file}, dir.path());
+        EXPECT_EQ(r.exitCode, 255);
+        EXPECT_NE(r.err.find(stop), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Starting Make Session"), std::string::npos);
+    }
+}
+
+TEST(AnvilBatch, BoxesGoToStderrAndTakeTheFirstButton) {
+    TempDir dir;
+    dir.write("p.mak", "^msg(Notice, all is well, 1);\n^out{ echo after\n}");
+    ProgramResult r = anvil({"-B", "-T", "-R", "p.mak"}, dir.path());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.err.find("Notice: all is well\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "echo after\n") << "the pass went on after the box";
+}
+
+// Starts anvil, waits for `marker` on its standard output, sends SIGINT and reports how it ended.
+struct Interrupted {
+    int exitCode = -1;
+    std::string err;
+    double seconds = 0;
+};
+Interrupted interruptWhenSeen(const std::vector<std::string>& args, const std::string& workDir,
+                              const std::string& marker) {
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        if (::chdir(workDir.c_str()) != 0) ::_exit(126);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(ANVIL_PROGRAM));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    Interrupted result;
+    std::string seen;
+    bool sent = false;
+    auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point sentAt;
+    bool outOpen = true, errOpen = true;
+    while (outOpen || errOpen) {
+        pollfd fds[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};
+        if (::poll(fds, 2, 20000) <= 0) break;
+        char buffer[4096];
+        for (int i = 0; i < 2; ++i) {
+            if (!fds[i].revents) continue;
+            ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                (i == 0 ? outOpen : errOpen) = false;
+                continue;
+            }
+            (i == 0 ? seen : result.err).append(buffer, static_cast<std::size_t>(n));
+        }
+        if (!sent && seen.find(marker) != std::string::npos) {
+            ::kill(pid, SIGINT);
+            sent = true;
+            sentAt = std::chrono::steady_clock::now();
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(out[0]);
+    ::close(err[0]);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (sent)
+        result.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - sentAt).count();
+    else
+        result.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() + 1000;
+    return result;
+}
+
+TEST(AnvilBatch, SigintStopsARunAsEscDoes) {
+    TempDir dir;
+    dir.write("p.mak", "^out{ echo started\n sleep 30\n echo never\n}");
+    Interrupted r = interruptWhenSeen({"-B", "-R", "p.mak"}, dir.path(), "started\n");
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_LT(r.seconds, 10) << "the session was stopped, not waited for";
+    EXPECT_NE(r.err.find("Interrupt-> user pressed ESC\n"), std::string::npos) << r.err;
+}
+
+} // namespace

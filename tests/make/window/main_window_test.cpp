@@ -1,0 +1,388 @@
+// Tests of anvil's main window on the offscreen platform: menus, layout, keys, dialogs, jobs.
+#include "make/window/main_window.h"
+
+#include "make/window/dependencies_dialog.h"
+#include "make/window/user_menu_dialog.h"
+#include "make/window/window_kit.h"
+#include "qt_fixture.h"
+#include "temp_dir.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+
+namespace {
+
+using anvil::MainWindow;
+using anvil_testing::ensureApplication;
+using anvil_testing::waitUntil;
+using anvil_testing::whenModalShows;
+namespace menu = anvil::menu;
+
+std::string text(const QPlainTextEdit& field) {
+    return field.toPlainText().toStdString();
+}
+
+// A make file with a radio menu whose choice a target's command reads.
+constexpr char kProject[] = R"(
+^radiomenu(10, Build){ (11, Debug, 0); (12, Release, 1); }
+^vars{ flags = ^get(11, -g, -O2); }
+^make(app, cc $flags -o app $*.o
+, 1){ a.o; b.o; }
+^make(a.o, cc -c a.c
+, 1){ a.c; common.h; }
+^make(b.o, cc -c b.c
+, 1){ b.c; common.h; }
+^make(c.o, cc -c c.c
+, 1){ c.c; common.h; }
+)";
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() { ensureApplication(); }
+
+    // A window on `makeText` (none when empty), started and idle again.
+    std::unique_ptr<MainWindow> open(const std::string& makeText,
+                                     std::vector<std::string> options = {}) {
+        for (const char* name : {"a.c", "b.c", "c.c", "common.h", "a.o", "b.o", "c.o"})
+            dir.write(name, "x");
+        if (!makeText.empty()) {
+            dir.write("project.mak", makeText);
+            options.push_back(dir.file("project.mak"));
+        }
+        anvil::CommandLine line = *anvil::parseCommandLine(options).line;
+        anvil::EngineConfig config;
+        config.areaSize = 16u << 20;
+        config.commandFile = dir.file("ANVK.sh");
+        auto window = std::make_unique<MainWindow>(line, dir.path(), profile, config);
+        window->show();
+        window->start();
+        idle(*window);
+        return window;
+    }
+    void idle(MainWindow& window) {
+        ASSERT_TRUE(waitUntil([&] { return !window.busy(); }));
+        QApplication::processEvents();
+    }
+    bool enabled(MainWindow& window, int id) {
+        window.refreshMenus();
+        return window.action(id)->isEnabled();
+    }
+
+    testing_support::TempDir dir;
+    platform::Profile profile{dir.file("config/user.ini")};
+};
+
+TEST_F(MainWindowTest, MenusFollowTheProjectAndTheBusyState) {
+    auto empty = open("");
+    struct Case {
+        int id;
+        bool withoutProject;
+        bool withProject;
+        bool whileBusy;
+    };
+    const Case cases[] = {
+        {menu::Open, true, true, false},       {menu::Append, false, true, false},
+        {menu::View, false, true, false},      {menu::Backup, false, false, false},
+        {menu::Restore, false, false, false},  {menu::Dependencies, false, true, false},
+        {menu::TestMake, false, true, false},  {menu::Make, false, true, false},
+        {menu::MakeAll, false, true, false},   {menu::Menus, false, true, false},
+        {menu::Statistics, true, true, true},  {menu::Grow, true, true, true},
+        {menu::Shrink, false, false, false},   {menu::Swap, false, false, false},
+        {menu::ProductInfo, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(enabled(*empty, c.id), c.withoutProject);
+    }
+    empty.reset();
+
+    auto window = open(kProject);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(enabled(*window, c.id), c.withProject);
+    }
+    std::atomic<bool> release{false};
+    ASSERT_TRUE(window->startJob([&] {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }));
+    EXPECT_FALSE(window->startJob([] {})) << "one job at a time";
+    EXPECT_TRUE(window->busyIndicator().isVisible());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(enabled(*window, c.id), c.whileBusy);
+    }
+    release = true;
+    idle(*window);
+    EXPECT_FALSE(window->busyIndicator().isVisible());
+    EXPECT_TRUE(enabled(*window, menu::Make));
+}
+
+TEST_F(MainWindowTest, EditItemsActOnTheFieldWithTheFocusAndWaitWhileBusy) {
+    auto window = open(kProject);
+    anvil::OutputField& status = window->panes().status();
+    status.setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(text(status).empty());
+    EXPECT_FALSE(enabled(*window, menu::Copy)) << "nothing selected";
+    status.selectAll();
+    EXPECT_TRUE(enabled(*window, menu::Copy));
+    EXPECT_TRUE(enabled(*window, menu::Cut));
+    EXPECT_FALSE(enabled(*window, menu::Undo)) << "output is not an edit to take back";
+    window->command(menu::Clear);
+    EXPECT_TRUE(text(status).empty());
+    EXPECT_TRUE(enabled(*window, menu::Undo));
+    window->command(menu::Undo);
+    EXPECT_FALSE(text(status).empty());
+
+    status.selectAll();
+    std::atomic<bool> release{false};
+    ASSERT_TRUE(window->startJob([&] {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }));
+    EXPECT_TRUE(enabled(*window, menu::Copy));
+    EXPECT_FALSE(enabled(*window, menu::Cut));
+    EXPECT_FALSE(enabled(*window, menu::Clear));
+    release = true;
+    idle(*window);
+}
+
+TEST_F(MainWindowTest, SplitLevelsAndSwapMoveTheWindowsAndLabels) {
+    auto window = open("");
+    window->resize(600, 800);
+    QApplication::processEvents();
+    anvil::OutputPanes& panes = window->panes();
+    for (int i = 0; i < 3; ++i)
+        window->command(menu::Grow);
+    EXPECT_EQ(panes.resultsLabel().text(), " 20% Results:- ");
+    EXPECT_EQ(panes.statusLabel().text(), " 80% Status:-  ");
+    EXPECT_LT(panes.results().height() * 3, panes.status().height());
+    EXPECT_GT(panes.resultsLabel().y(), panes.status().y() + panes.status().height() - 1);
+
+    window->command(menu::Swap);
+    EXPECT_EQ(panes.resultsLabel().text(), " 80% Results:- ");
+    EXPECT_EQ(panes.statusLabel().text(), " 20% Status:-  ");
+    EXPECT_GT(panes.results().height(), panes.status().height() * 3);
+
+    for (int i = 0; i < 5; ++i)
+        window->command(menu::Grow);
+    EXPECT_EQ(panes.split().level(), 5);
+    EXPECT_FALSE(enabled(*window, menu::Grow));
+    for (int i = 0; i < 6; ++i)
+        window->command(menu::Shrink);
+    EXPECT_EQ(panes.split().level(), 0);
+    EXPECT_FALSE(enabled(*window, menu::Swap));
+}
+
+TEST_F(MainWindowTest, TestMakeWritesTheCommandsAndGivesResultsTheLargerShare) {
+    auto window = open(kProject);
+    window->command(menu::Grow);
+    window->command(menu::TestMake);
+    idle(*window);
+    EXPECT_EQ(text(window->panes().results()),
+              "cc -O2 -o app a.o b.o\ncc -c a.c\ncc -c b.c\ncc -c c.c\n");
+    EXPECT_TRUE(window->panes().split().emphasis());
+    EXPECT_NE(text(window->panes().status()).find("START ***** -> MakeMake ** Test ->MAKE NONE **"),
+              std::string::npos);
+    window->command(menu::Swap);
+    EXPECT_FALSE(window->panes().split().emphasis());
+}
+
+TEST_F(MainWindowTest, AltLettersGoBeforeMenuMnemonicsAndEscInterrupts) {
+    auto window = open(kProject);
+    ASSERT_TRUE(enabled(*window, menu::Menus)) << "its mnemonic Alt+M competes with Make";
+    QApplication::setActiveWindow(window.get());
+    window->panes().results().setFocus();
+    QApplication::processEvents();
+
+    QTest::keyClick(&window->panes().results(), Qt::Key_T, Qt::AltModifier);
+    idle(*window);
+    EXPECT_NE(text(window->panes().results()).find("cc -c a.c"), std::string::npos);
+
+    QTest::keyClick(&window->panes().results(), Qt::Key_M, Qt::AltModifier | Qt::ShiftModifier);
+    idle(*window);
+    EXPECT_NE(text(window->panes().status()).find("** MAKE UPDATE **"), std::string::npos)
+        << "Alt+M made rather than opening the Menus menu";
+
+    QTest::keyClick(&window->panes().results(), Qt::Key_Escape);
+    QApplication::processEvents();
+    std::string status = text(window->panes().status());
+    std::string line = "Interrupt-> user pressed ESC\n";
+    ASSERT_NE(status.find(line), std::string::npos);
+    EXPECT_EQ(status.find(line), status.rfind(line)) << "one key, one interruption";
+    EXPECT_EQ(window->exitCode(), 255);
+}
+
+TEST_F(MainWindowTest, UserMenuDialogLaysOutItemsTopDownAndCopiesEveryClick) {
+    ensureApplication();
+    anvil::UserMenu check{10, "Options", false, {{11, "One", 1}, {12, "Two", 0}, {13, "Three", 1}}};
+    std::map<int, int> states;
+    int calls = 0;
+    anvil::UserMenuDialog dialog(
+        check,
+        [&](int id, int state) {
+            states[id] = state;
+            ++calls;
+        },
+        nullptr);
+    anvil::DialogUnits du(dialog.font());
+    EXPECT_EQ(dialog.height(), du.down(anvil::UserMenuDialog::kTemplateHeight + 30));
+    const auto& buttons = dialog.buttons();
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(buttons[0]->text(), "One");
+    EXPECT_EQ(buttons[0]->objectName(), "8011");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(buttons[i]->y(), du.down(10 + 10 * i)) << "the first item at the top";
+    EXPECT_EQ(buttons[0]->width(), du.across(120));
+    EXPECT_TRUE(buttons[0]->isChecked());
+    EXPECT_FALSE(buttons[1]->isChecked());
+    EXPECT_EQ(qobject_cast<QRadioButton*>(buttons[0]), nullptr);
+
+    buttons[1]->click();
+    EXPECT_EQ(calls, 3) << "every button's state is copied on a click";
+    EXPECT_EQ(states, (std::map<int, int>{{11, 1}, {12, 1}, {13, 1}}));
+
+    anvil::UserMenu radio{20, "Kind", true, {{21, "A", 1}, {22, "B", 0}}};
+    states.clear();
+    anvil::UserMenuDialog radios(
+        radio, [&](int id, int state) { states[id] = state; }, nullptr);
+    ASSERT_NE(qobject_cast<QRadioButton*>(radios.buttons()[0]), nullptr);
+    radios.buttons()[1]->click();
+    EXPECT_EQ(states, (std::map<int, int>{{21, 0}, {22, 1}}));
+}
+
+TEST_F(MainWindowTest, ChoosingAUserMenuItemChangesTheNextMake) {
+    auto window = open(kProject);
+    QMenu* menus = window->menu(menu::Menus);
+    ASSERT_EQ(menus->actions().size(), 1);
+    EXPECT_EQ(menus->actions()[0]->text(), "Build");
+    whenModalShows([](QWidget& modal) {
+        auto& dialog = dynamic_cast<anvil::UserMenuDialog&>(modal);
+        EXPECT_EQ(dialog.windowTitle(), "Build");
+        dialog.buttons()[0]->click(); // Debug
+        dialog.accept();
+    });
+    window->command(anvil::kUserMenuBase + 10);
+    window->command(menu::TestMake);
+    idle(*window);
+    EXPECT_NE(text(window->panes().results()).find("cc -g -o app"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, DependenciesDialogListsTheTargetsOfAFile) {
+    auto window = open(kProject);
+    std::vector<std::string> files, targets;
+    whenModalShows([&](QWidget& modal) {
+        auto& dialog = dynamic_cast<anvil::DependenciesDialog&>(modal);
+        ASSERT_TRUE(waitUntil([&] { return !dialog.working(); }));
+        for (int i = 0; i < dialog.fileBox().count(); ++i)
+            files.push_back(dialog.fileBox().itemText(i).toStdString());
+        dialog.fileBox().setEditText(QString::fromStdString(dir.file("COMMON.H")));
+        ASSERT_TRUE(waitUntil([&] { return !dialog.working() && dialog.targets().count() > 0; }));
+        EXPECT_EQ(dialog.fileGroup().title(), "This File");
+        for (int i = 0; i < dialog.targets().count(); ++i)
+            targets.push_back(dialog.targets().item(i)->text().toStdString());
+        dialog.reject();
+    });
+    window->command(menu::Dependencies);
+    EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
+    EXPECT_NE(std::find(files.begin(), files.end(), dir.file("common.h")), files.end());
+    EXPECT_EQ(targets,
+              (std::vector<std::string>{dir.file("a.o"), dir.file("b.o"), dir.file("c.o")}));
+    EXPECT_NE(text(window->panes().status()).find("Seeking for"), std::string::npos);
+    EXPECT_TRUE(enabled(*window, menu::Make)) << "the dialog's jobs ended";
+}
+
+TEST_F(MainWindowTest, AlteredDataReplacesTheTextUntilTheNextOpen) {
+    auto window = open(kProject);
+    window->command(menu::View);
+    anvil::MakeDataViewer* viewer = window->viewer();
+    ASSERT_NE(viewer, nullptr);
+    std::string shown = viewer->text();
+    EXPECT_EQ(shown.back(), '\n') << "the EOF mark is not shown";
+    std::size_t at = shown.find("^make(c.o");
+    ASSERT_NE(at, std::string::npos);
+    viewer->field().setPlainText(QString::fromStdString(shown.substr(0, at)));
+    viewer->useButton().click();
+    idle(*window);
+    EXPECT_EQ(window->viewer(), nullptr) << "the viewer closed";
+    EXPECT_NE(text(window->panes().status()).find("Reloading from altered data\n"),
+              std::string::npos);
+    EXPECT_EQ(window->engine().makeText().back(), '\x1A') << "the EOF mark came back";
+    window->command(menu::TestMake);
+    idle(*window);
+    EXPECT_EQ(text(window->panes().results()).find("c.c"), std::string::npos);
+    EXPECT_NE(text(window->panes().results()).find("cc -c b.c"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, StatisticsShowFilesOptionsAndState) {
+    auto window = open(kProject, {"-R", "-T"});
+    window->command(menu::Statistics);
+    anvil::StatisticsDialog* stats = window->statistics();
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->field(3415), "Run: -t -r ");
+    EXPECT_EQ(stats->field(3414), "Ready");
+    EXPECT_EQ(stats->field(3804), "Version:_1.0");
+    EXPECT_EQ(stats->field(3416).toStdString(), dir.file("project.mak"));
+    EXPECT_TRUE(stats->field(3402).startsWith("0x")) << stats->field(3402).toStdString();
+    EXPECT_EQ(stats->field(3410), "") << "no plug-in";
+    EXPECT_EQ(anvil::stateText(anvil::kMakemake, true), "Busy makemake");
+    EXPECT_EQ(anvil::stateText(anvil::kIdle, true), "Wait...");
+    EXPECT_EQ(anvil::areaFigure(0x1234), "0x00001234");
+}
+
+TEST_F(MainWindowTest, SavedSizeAndLevelComeBackAtTheNextStart) {
+    {
+        auto window = open("");
+        window->resize(640, 480);
+        window->command(menu::Grow);
+        window->command(menu::Grow);
+        window->command(menu::SaveScreenSize);
+    }
+    std::int32_t size[2] = {};
+    ASSERT_TRUE(profile.queryExact(anvil::kProfileApplication, "Screen Size", size, 8));
+    EXPECT_EQ(size[0], 640);
+    EXPECT_EQ(size[1], 480);
+    auto window = open("");
+    EXPECT_EQ(window->panes().split().level(), 2);
+    EXPECT_EQ(window->size(), QSize(640, 480));
+}
+
+TEST_F(MainWindowTest, TitleNamesTheMakeFile) {
+    auto window = open(kProject);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Anvil Utility - " + dir.file("project.mak"));
+    window->setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    if (window->isMinimized()) {
+        EXPECT_EQ(window->windowTitle(), "Anvil Utility - project.mak");
+    }
+    auto none = open("");
+    EXPECT_EQ(none->windowTitle(), "Anvil Utility");
+}
+
+TEST_F(MainWindowTest, ExitAfterMakeClosesTheWindowWhenTheRunSucceeded) {
+    auto window = open("^out{ echo built\n}", {"-X"});
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    EXPECT_EQ(text(window->panes().results()), "built\n");
+    EXPECT_EQ(window->exitCode(), 0);
+
+    auto failing = open("^out{ exit 3\n}", {"-X"});
+    waitUntil([&] { return !failing->isVisible(); }, 500);
+    EXPECT_TRUE(failing->isVisible()) << "a failed run keeps the window open";
+    EXPECT_NE(text(failing->panes().status()).find("END *****   -> exit(3)"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+// The file layer's own state beside the editor: working folder, history flag, template, autosave,
+// the parse command's temporary copy, and the dialogs and listeners it reports to.
+#pragma once
+
+#include "platform/return_codes.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quillet {
+
+class FileDialogs;
+class FileEvents;
+
+// The temporary copy of the edit buffer that the parse command reads.
+struct TemporaryCopy {
+    std::string path;    // empty when none was written
+    int exitRoutine = 0; // the exit-list routine that deletes it, 0 when none is registered
+};
+
+// Failures tests inject into the save path (0: none), as the regions let them fail commits.
+struct SaveFaults {
+    platform::ReturnCode textWrite = 0; // the text's writer fails after its first bytes
+    platform::ReturnCode eaWrite = 0;   // writing the attributes fails
+};
+
+struct FileSession {
+    // The base for relative names and the temporary copy: the current directory at start-up and
+    // after New, else the folder of the last file loaded into the edit buffer.
+    std::string workingDirectory;
+    // Set by coded load 8 and the start-up load: the next New, Open, Save As or load does not
+    // put the previous name on the recent-file list (and clears the flag).
+    bool skipHistory = false;
+    // The attribute template for new files ("quillet.eas").
+    std::string templatePath;
+    // Editing events before an automatic save (0: never), and its text as the dialog shows it.
+    std::uint32_t autosaveCount = 0;
+    std::string autosaveText = "0";
+    TemporaryCopy temporaryCopy;
+    SaveFaults faults;
+
+    FileDialogs* dialogs = nullptr;
+    FileEvents* events = nullptr;
+};
+
+// A name leaving the edit buffer goes to the recent-file list unless the skip-history flag is
+// set; either way the flag is cleared.
+void rememberPreviousName(FileSession& session, const std::string& previous);
+
+// A session starting in the process's current directory.
+FileSession makeFileSession();
+
+// `name` made absolute against the working directory (absolute names as they are).
+std::string resolveName(const FileSession& session, const std::string& name);
+
+// The process's current directory ("/" when it cannot be read).
+std::string currentDirectory();
+// The folder part of a path: up to, not including, its last "/" ("/" for a file in the root,
+// "." for a bare name).
+std::string folderOf(const std::string& path);
+// The name without its folders.
+std::string baseNameOf(const std::string& path);
+// The template's place: $QLTE_INIPATH (the template file itself) when set, else "quillet.eas"
+// in the script directory.
+std::string defaultTemplatePath(const std::string& scriptDirectory);
+
+} // namespace quillet

@@ -1,0 +1,25 @@
+// Ownership claiming: the template's attributes and the jump marks written to an existing file.
+#include "editor/files/ownership_claim.h"
+
+#include "editor/core/editor.h"
+#include "editor/files/editor_eas.h"
+#include "editor/files/file_session.h"
+
+namespace quillet {
+
+platform::ReturnCode claimOwnershipQuietly(Editor& ed, FileSession& session, int index) {
+    EditorLock::Guard guard(ed.lock);
+    FileState& f = ed.files[index];
+    if (!f.isNamed || f.isNew) return platform::rc::FileNotFound;
+    std::string list;
+    if (!buildNewFileEAs(ed, session.templatePath, list)) return platform::rc::EaValueUnsupportable;
+    EaPlace place{f.fileHandle, f.name};
+    platform::ReturnCode code =
+        session.faults.eaWrite ? session.faults.eaWrite : writeEAs(place, list);
+    if (code != platform::rc::NoError) return code;
+    f.writeEAs = true;
+    if (index == kEditBuffer) ed.jumpMarks.changed = false;
+    return platform::rc::NoError;
+}
+
+} // namespace quillet

@@ -1,0 +1,204 @@
+// Saving text buffers: the text through a safe replacement or a fresh file, then the attributes.
+#include "editor/files/save_file.h"
+
+#include "editor/core/editor.h"
+#include "editor/files/borrowed_file.h"
+#include "editor/files/editor_eas.h"
+#include "editor/files/file_handles.h"
+#include "editor/files/file_session.h"
+#include "editor/files/line_ends.h"
+#include "platform/files.h"
+#include "platform/safe_write.h"
+
+namespace quillet {
+
+namespace {
+
+using platform::ReturnCode;
+namespace rc = platform::rc;
+
+// Writes the buffer's text in the file's line-end form, with or without the EOF character.
+class TextWriter {
+public:
+    TextWriter(Editor& ed, const FileSession& session, int index)
+        : ed_(ed), faults_(session.faults), index_(index) {}
+
+    ReturnCode operator()(platform::File& out) {
+        platform::ReturnCode fault = faults_.textWrite;
+        auto sink = [&out, fault](const char* p, std::size_t k) -> ReturnCode {
+            ReturnCode code = out.write(p, k);
+            return code != rc::NoError ? code : fault;
+        };
+        return writeBufferText(ed_, index_, sink, &written);
+    }
+
+    std::uint64_t written = 0;
+
+private:
+    Editor& ed_;
+    SaveFaults faults_;
+    int index_;
+};
+
+// The open files of one save: the one checked or created before writing, and the new file a
+// replacement hands back.
+struct SaveFiles {
+    platform::File owned;    // opened or created by this save
+    int borrowed = kNoFile;  // the buffer's own handle on the same file
+    platform::File reopened; // the new file after a replacement, share lock taken
+    bool renamed = false;    // a new file took the name: `owned` and `borrowed` hold the old one
+
+    // The descriptor that now refers to the written file, or kNoFile (then the path does).
+    int current() const {
+        if (reopened.isOpen()) return reopened.fd();
+        if (renamed) return kNoFile;
+        return owned.isOpen() ? owned.fd() : borrowed;
+    }
+    // Hands the written file over for keeping; what is not kept closes with this object.
+    int keep() {
+        if (reopened.isOpen()) return reopened.release();
+        if (renamed) return kNoFile;
+        return owned.isOpen() ? owned.release() : borrowed;
+    }
+};
+
+ReturnCode createAndWrite(const SaveTarget& target, TextWriter& writer, SaveFiles& files) {
+    ReturnCode code =
+        files.owned.open(target.path, platform::createNew(platform::Share::DenyWrite));
+    if (code != rc::NoError) return code;
+    code = writer(files.owned);
+    if (code == rc::NoError) code = files.owned.flush();
+    if (code != rc::NoError) {
+        files.owned.close();
+        platform::deleteFile(target.path);
+    }
+    return code;
+}
+
+ReturnCode replaceAndWrite(Editor& ed, int index, const SaveTarget& target, bool keepOpen,
+                           TextWriter& writer, SaveFiles& files) {
+    const FileState& f = ed.files[index];
+    // Holding the file deny-write first respects another program's hold on it. The buffer's
+    // own handle holds it so unless the file was opened read-only (denying nothing).
+    if (f.fileHandle != kNoFile && !(f.attributes & kAttributeReadOnly) &&
+        isSameFile(f.fileHandle, target.path)) {
+        files.borrowed = f.fileHandle;
+    } else {
+        ReturnCode code = files.owned.open(target.path, platform::openForUpdate());
+        if (code != rc::NoError) return code;
+    }
+    platform::ReplaceOptions options;
+    options.keepShare = keepOpen ? platform::Share::DenyWrite : platform::Share::DenyNone;
+    platform::ReplaceReport report;
+    ReturnCode code = platform::replaceFile(
+        target.path, [&writer](platform::File& out) { return writer(out); }, options,
+        &files.reopened, &report);
+    files.renamed = code == rc::NoError && !report.inPlace;
+    return code;
+}
+
+// The attributes after the text: the template's for a new file, the file's own updated
+// otherwise. Returns whether the jump marks are now stored (a file system without user
+// attributes keeps none, and that is no error).
+bool writeAttributes(Editor& ed, const FileSession& session, const SaveTarget& target, int fd) {
+    EaPlace place{fd, target.path};
+    std::string list;
+    bool built = target.isNew ? buildNewFileEAs(ed, session.templatePath, list)
+                              : buildUpdatedEAs(ed, place, list);
+    if (!built) return false;
+    ReturnCode code = session.faults.eaWrite ? session.faults.eaWrite : writeEAs(place, list);
+    if (code == rc::NoError || code == rc::NeedEas) return true;
+    ed.window().showSystemError(target.path, code);
+    return false;
+}
+
+} // namespace
+
+ReturnCode writeBufferText(const Editor& ed, int index, const ByteSink& sink,
+                           std::uint64_t* written) {
+    const TextBuffer& b = ed.buffers[index];
+    if (b.length < 1) return rc::BadLength;
+    std::uint64_t n = ed.setting(setting::kSaveEofCharacter) ? b.length : b.length - 1;
+    return writeInForm(b.text, n, ed.files[index].lineEnds, sink, written);
+}
+
+ReturnCode writeBuffer(Editor& ed, FileSession& session, int index, const SaveTarget& target,
+                       SaveOutcome& outcome) {
+    EditorLock::Guard guard(ed.lock);
+    outcome = SaveOutcome{};
+    if (ed.buffers[index].length < 1) return rc::BadLength;
+    const bool keepOpen = index == kEditBuffer && ed.setting(setting::kShareLocking);
+    TextWriter writer(ed, session, index);
+    SaveFiles files;
+    bool isNew = target.isNew;
+    ReturnCode code = rc::NoError;
+    if (!isNew) {
+        code = replaceAndWrite(ed, index, target, keepOpen, writer, files);
+        // A file removed behind the editor's back is written afresh rather than lost.
+        if (code == rc::FileNotFound) isNew = true;
+    }
+    if (isNew) code = createAndWrite(target, writer, files);
+    if (code != rc::NoError) return code;
+
+    outcome.bytesWritten = writer.written;
+    // The jump marks belong to the edit buffer: another buffer's file never gets them.
+    if (index == kEditBuffer && (isNew || target.writeEAs)) {
+        SaveTarget written = target;
+        written.isNew = isNew;
+        outcome.marksStored = writeAttributes(ed, session, written, files.current());
+    }
+    outcome.handle = keepOpen ? files.keep() : kNoFile;
+    return rc::NoError;
+}
+
+void takeSavedState(Editor& ed, int index, const SaveOutcome& outcome) {
+    FileState& f = ed.files[index];
+    f.fileSize = outcome.bytesWritten;
+    f.modificationCount = 0;
+    f.isNew = false;
+    if (f.fileHandle != outcome.handle) closeFileHandle(f);
+    f.fileHandle = outcome.handle;
+    if (index == kEditBuffer) {
+        if (outcome.marksStored) ed.jumpMarks.changed = false;
+        ed.eventCounter = 0;
+    }
+    ed.window().refreshTitle();
+}
+
+ReturnCode saveFile(Editor& ed, FileSession& session, const std::string& path, int index) {
+    EditorLock::Guard guard(ed.lock);
+    const FileState& f = ed.files[index];
+    if (!f.isNew && (f.attributes & kAttributeReadOnly)) return rc::AccessDenied;
+    SaveOutcome outcome;
+    ReturnCode code =
+        writeBuffer(ed, session, index, SaveTarget{path, f.isNew, f.writeEAs}, outcome);
+    if (code == rc::NoError) takeSavedState(ed, index, outcome);
+    return code;
+}
+
+bool storeJumpMarks(Editor& ed, FileSession& session) {
+    EditorLock::Guard guard(ed.lock);
+    const FileState& f = ed.files[kEditBuffer];
+    platform::File held;
+    int fd = f.fileHandle;
+    if (fd == kNoFile) {
+        ReturnCode code = held.open(f.name, platform::openForUpdate());
+        if (code != rc::NoError) {
+            ed.window().showSystemError(f.name, code);
+            return false;
+        }
+        fd = held.fd();
+    }
+    EaPlace place{fd, f.name};
+    std::string list;
+    if (!buildUpdatedEAs(ed, place, list)) return false;
+    ReturnCode code = session.faults.eaWrite ? session.faults.eaWrite : writeEAs(place, list);
+    if (code != rc::NoError && code != rc::NeedEas) {
+        ed.window().showSystemError(f.name, code);
+        return false;
+    }
+    ed.jumpMarks.changed = false;
+    return true;
+}
+
+} // namespace quillet

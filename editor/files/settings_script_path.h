@@ -1,0 +1,26 @@
+// The start-up script path: its default place, the script directory it gives, and script names
+// resolved against that directory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quillet {
+
+// The longest start-up script path and resolved script name (the 260-byte field less its NUL).
+inline constexpr std::size_t kLongestScriptPath = 259;
+
+// $XDG_CONFIG_HOME/quillet/MAIN.SCR (XDG_CONFIG_HOME defaulting to ~/.config).
+std::string defaultScriptPath();
+
+// The script directory: the path up to, not including, its last "/" ("" for a file in the
+// root); a path without "/" is used whole.
+std::string scriptDirectoryOf(std::string_view scriptPath);
+
+// A script name made absolute against the script directory (the Linux path rules). Empty for a
+// name that is not usable and for a result longer than kLongestScriptPath (a path is never cut,
+// so a cut name can never name another script).
+std::string resolveScriptName(std::string_view scriptDirectory, std::string_view name);
+
+} // namespace quillet

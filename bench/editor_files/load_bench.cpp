@@ -4,6 +4,7 @@
 // Usage: quillet_load_bench [megabytes] (default 200). The file is written to $TMP and read once
 // before timing, so both sides read from the page cache; each side runs five times and the
 // medians are compared. wc runs in the C locale. Each load goes into an emptied edit buffer.
+#include "bench/support/bench_timing.h"
 #include "editor/core/editor.h"
 #include "editor/files/file_session.h"
 #include "editor/files/load_file.h"
@@ -18,25 +19,14 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 constexpr int kRuns = 5;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Source-like LF-ended lines of varied length (0 to about 100 bytes).
 bool writeSource(const std::string& path, std::size_t bytes) {
@@ -70,25 +60,7 @@ bool writeSource(const std::string& path, std::size_t bytes) {
 
 // Runs `wc -l path` with its output thrown away; the wall time in ms, or -1.
 double timeWc(const std::string& path) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args{"wc", "-l", path};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string lcAll = "LC_ALL=C";
-    char* env[] = {lcAll.data(), nullptr};
-    auto start = Clock::now();
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, "wc", &actions, nullptr, argv.data(), env);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    double ms = msSince(start);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+    return bench::timeCommand({"wc", "-l", path});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // Usage: quillet_find_bench [megabytes] (default 200). The data goes to a temporary file for
 // grep, which runs in the C locale so both compare bytes; the file's pages are read once before
 // timing so grep reads from the page cache.
+#include "bench/support/bench_timing.h"
 #include "editor/core/editor.h"
 #include "editor/core/memory_regions.h"
 #include "editor/core/scroll_state.h"
@@ -18,29 +19,17 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 using namespace quillet;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
 constexpr char kAbsent[] = "frobnicate_widget_42"; // 20 bytes, made of nothing generated
 constexpr int kRuns = 5;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Source-like lines of varied length from a small vocabulary, CR LF ended.
 std::size_t fillSource(char* out, std::size_t bytes) {
@@ -76,32 +65,13 @@ std::size_t fillSource(char* out, std::size_t bytes) {
 
 // Runs grep on the file and returns the wall time in ms; `count` gets its answer.
 double timeGrep(const std::vector<std::string>& args, long& count) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) std::exit(1);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    ::setenv("LC_ALL", "C", 1);
-    auto start = Clock::now();
-    pid_t pid;
-    if (posix_spawnp(&pid, "grep", &actions, nullptr, argv.data(), environ) != 0) {
+    std::string answer;
+    double ms = bench::timeCommand(args, &answer);
+    if (ms < 0) {
         std::fprintf(stderr, "cannot run grep\n");
         std::exit(1);
     }
-    ::close(pipeFds[1]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    double ms = msSince(start);
-    char answer[64] = {};
-    ssize_t got = ::read(pipeFds[0], answer, sizeof answer - 1);
-    ::close(pipeFds[0]);
-    posix_spawn_file_actions_destroy(&actions);
-    count = got > 0 ? std::strtol(answer, nullptr, 10) : -1;
+    count = answer.empty() ? -1 : std::strtol(answer.c_str(), nullptr, 10);
     return ms;
 }
 

@@ -1,0 +1,61 @@
+// Timing helpers shared by the benchmark drivers.
+#include "bench_timing.h"
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace bench {
+
+double median(std::vector<double> figures) {
+    if (figures.empty()) return 0;
+    std::sort(figures.begin(), figures.end());
+    return figures[figures.size() / 2];
+}
+
+double timeCommand(const std::vector<std::string>& args, std::string* output) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::string lcAll = "LC_ALL=C";
+    char* env[] = {lcAll.data(), nullptr};
+
+    int pipeFds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output) {
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    auto start = Clock::now();
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env);
+    posix_spawn_file_actions_destroy(&actions);
+    if (output) ::close(pipeFds[1]);
+    if (rc != 0) {
+        if (output) ::close(pipeFds[0]);
+        return -1;
+    }
+    if (output) {
+        output->clear();
+        char buf[4096];
+        for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+            output->append(buf, static_cast<std::size_t>(n));
+        ::close(pipeFds[0]);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    double ms = msSince(start);
+    // grep -c exits with 1 when it counts nothing, which is what the find benchmark expects.
+    bool ok = WIFEXITED(status) && WEXITSTATUS(status) <= 1;
+    return ok ? ms : -1;
+}
+
+} // namespace bench

@@ -157,7 +157,9 @@ bool MakeEngine::getvars() {
     BusyScope busy(*this);
     if (!busy) return false;
     bool ok = runGetvars();
-    if (ok && options_.autoMake && usable()) {
+    // An interruption that came after the variables pass ended must not be lost to the next
+    // pass's start: it cancels the automatic make.
+    if (ok && !abort_ && options_.autoMake && usable()) {
         options_.autoMake = false;
         testMode_ = options_.testMode;
         makeAll_ = options_.makeAll;

@@ -81,6 +81,23 @@ TEST_F(PluginTest, TheAnnouncementComesOnlyAfterAPassWithoutStop) {
     EXPECT_EQ(announced, nullptr);
 }
 
+// Esc pressed as the variables pass ends (here: while the plug-in hears the announcement)
+// cancels the automatic make instead of being cleared by the make pass's start.
+TEST_F(PluginTest, InterruptionAtTheEndOfTheVariablesPassCancelsTheAutomaticMake) {
+    pluginFunc = [this](KedgeHostServices*, const char*, int pass) {
+        if (pass == KEDGE_ANNOUNCE) engine->interrupt();
+        return 0;
+    };
+    anvil::RunOptions options;
+    options.testMode = true;
+    options.autoMake = true;
+    engine->setOptions(options);
+    load("^out{ made\n}", false);
+    EXPECT_TRUE(engine->aborted());
+    EXPECT_EQ(window.results(), "");
+    EXPECT_EQ(window.status().find("START *****"), std::string::npos) << window.status();
+}
+
 TEST_F(PluginTest, ResultIsUsedAsTheKeywordCode) {
     pluginFunc = [](KedgeHostServices*, const char* text, int) {
         return directiveName(text) == "myout" ? anvil::kOut : 99;

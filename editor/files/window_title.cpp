@@ -7,7 +7,7 @@
 namespace quillet {
 
 std::string windowTitle(const Editor& ed, bool minimized) {
-    const FileState& f = ed.files[kEditBuffer];
+    const FileState& f = ed.file(); // the error buffer, while shown, by its own name
     std::string title;
     if (minimized) {
         title = (f.isNamed ? baseNameOf(f.name) : std::string(kUntitled)) + " - " + kProgramTitle;

@@ -11,8 +11,8 @@ struct Editor;
 inline constexpr const char* kProgramTitle = "Quillet";
 inline constexpr const char* kUntitled = "UNTITLED";
 
-// "Quillet - <full path>" ("UNTITLED" without a name); minimized "<name> - Quillet" with the
-// name alone. " *" follows while the current buffer is modified.
+// "Quillet - <full path>" of the current buffer ("UNTITLED" without a name); minimized "<name> -
+// Quillet" with the name alone. " *" follows while the current buffer is modified.
 std::string windowTitle(const Editor& ed, bool minimized);
 // The title with the mark as the buffer's state asks: " *" added when it is modified and the title
 // does not end in "*", the last two characters removed when it ends in "*" and it is not.

@@ -1,0 +1,85 @@
+// The edit window (the main window's client): draws what the display model lays out, turns key
+// presses, mouse buttons, the scroll bars and dropped colours into the engine's events.
+#pragma once
+
+#include "editor/core/display_model.h"
+#include "editor/core/key_translation.h"
+#include "editor/files/settings_records.h"
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <QHash>
+
+#include <functional>
+
+class QTimer;
+
+namespace quillet {
+struct Dispatcher;
+}
+
+namespace quillet::app {
+
+// A Qt key event as the key translator takes it.
+KeyPress keyPressOf(const QKeyEvent& event);
+
+class EditWindow : public QAbstractScrollArea {
+public:
+    EditWindow(Dispatcher& d, const ColorTable& colours, QWidget* parent);
+
+    // The font every character cell is drawn in.
+    void setTextFont(const QFont& font);
+    const QFont& textFont() const { return font_; }
+    // The metrics of the text font over the client area as it is now.
+    CellMetrics metrics() const;
+    // What the last paint drew.
+    const DisplayFrame& lastFrame() const { return frame_; }
+    // A key press or release through the translator and the key dispatcher; false when the
+    // dispatcher did not use it.
+    bool handleKey(const KeyPress& press);
+
+    // Keys the dispatcher does not use (F1 asks for help).
+    std::function<void(const QKeyEvent&)> unusedKey;
+    // A colour dropped on the text.
+    std::function<void(const QColor&)> colourDropped;
+
+protected:
+    bool focusNextPrevChild(bool) override { return false; } // Tab is an editing key
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    // Text an input method composed arrives as typed characters.
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void scrollContentsBy(int, int) override {} // the engine scrolls; the bars only report
+
+private:
+    void scrollCommand(Qt::Orientation orientation, int action);
+    void drawRun(QPainter& p, const DisplayRun& run, int y, bool marked, const CellMetrics& m);
+    void drawCells(QPainter& p, int x, int baseline, const std::u32string& glyphs, int cellWidth);
+    void updateBars(const ScrollBars& bars);
+    void updatePointer();
+
+    Dispatcher& d_;
+    const ColorTable& colours_;
+    QFont font_;
+    QHash<char32_t, int> advances_; // of characters in the text font
+    KeyTranslator translator_;
+    DisplayFrame frame_;
+    QTimer* blink_;
+    bool blinkOn_ = true;
+    bool buttonDown_ = false;
+    bool dragStarted_ = false;
+    QPoint pressPoint_;
+};
+
+} // namespace quillet::app

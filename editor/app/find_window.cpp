@@ -1,0 +1,173 @@
+// The Find dialog: fields, check boxes and buttons over the find operations of the engine.
+#include "editor/app/find_window.h"
+
+#include "common/message_boxes.h"
+#include "editor/app/help_panels.h"
+#include "editor/app/icons.h"
+#include "editor/tools/find_record.h"
+#include "editor/tools/find_slots.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quillet::app {
+
+namespace {
+
+QLineEdit* field(QWidget* parent, int id) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::number(id));
+    edit->setMaxLength(static_cast<int>(kFindTextMax));
+    edit->setMinimumWidth(320);
+    return edit;
+}
+
+} // namespace
+
+FindWindow::FindWindow(QWidget* parent, FindState& state, Editor& ed, int slot,
+                       std::function<void()> repaint, const HelpShower& help)
+    : QDialog(parent), state_(state), ed_(ed), slot_(slot), repaint_(std::move(repaint)),
+      find_(field(this, kFindField)), change_(field(this, kChangeField)), poll_(new QTimer(this)) {
+    prepareDialog(*this, kFindDialog, state.slots[slot].title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* grid = new QGridLayout;
+    auto* findLabel = new QLabel(buttonText("F~ind:"), this);
+    auto* changeLabel = new QLabel(buttonText("Change ~to:"), this);
+    findLabel->setBuddy(find_);
+    changeLabel->setBuddy(change_);
+    grid->addWidget(findLabel, 0, 0);
+    grid->addWidget(find_, 0, 1);
+    grid->addWidget(changeLabel, 1, 0);
+    grid->addWidget(change_, 1, 1);
+    auto* boxes = new QHBoxLayout;
+    caseSensitive_ = addCheckBox(this, *boxes, "Case ~sensitive", kCaseSensitiveBox);
+    backwards_ = addCheckBox(this, *boxes, "Search ~backwards", kBackwardsBox);
+    boxes->addStretch();
+    auto* row = new QHBoxLayout;
+    const std::pair<int, const char*> kButtons[] = {
+        {kFindButton, "~Find"},
+        {kChangeButton, "Cha~nge"},
+        {kChangeThenFindButton, "C~hange, then find"},
+        {kChangeAllButton, "Change ~all"},
+        {kCancelButton, "~Cancel"},
+    };
+    for (const auto& [id, text] : kButtons)
+        buttons_[id] = addButton(this, *row, text, id);
+    addHelpButton(
+        this, *row, [help, this](int) { help(findHelpPanel(state_.slots[slot_])); }, 0);
+    row->addStretch();
+    buttons_[kFindButton]->setDefault(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(boxes);
+    layout->addLayout(row);
+
+    connect(buttons_[kFindButton], &QPushButton::clicked, this,
+            [this] { dialogFind(state_, ed_, slot_, fields(), *this); });
+    connect(buttons_[kChangeButton], &QPushButton::clicked, this,
+            [this] { dialogChange(state_, ed_, slot_, fields(), *this); });
+    connect(buttons_[kChangeThenFindButton], &QPushButton::clicked, this,
+            [this] { dialogChangeThenFind(state_, ed_, slot_, fields(), *this); });
+    connect(buttons_[kChangeAllButton], &QPushButton::clicked, this,
+            [this] { dialogChangeAll(state_, ed_, slot_, fields(), *this); });
+    connect(buttons_[kCancelButton], &QPushButton::clicked, this, [this] { cancel(); });
+    // "~Find" may be pressed exactly while there is a text to find.
+    connect(find_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { enableButton(kFindButton, !text.isEmpty()); });
+    connect(poll_, &QTimer::timeout, this, [this] { pollFindDialog(state_, ed_, slot_, *this); });
+    poll_->start(kFindPollMs);
+
+    refreshFindDialog(state_, slot_, *this);
+    adjustSize();
+    // Each slot opens a little apart from the others, beside the edit window.
+    if (parent) move(parent->geometry().topLeft() + QPoint(40 + 24 * slot, 60 + 24 * slot));
+}
+
+FindWindow::~FindWindow() {
+    if (!ended_) endFindDialog(state_, slot_);
+}
+
+void FindWindow::refreshAndActivate() {
+    refreshFindDialog(state_, slot_, *this);
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void FindWindow::closeQuietly() {
+    ended_ = true;
+    endFindDialog(state_, slot_);
+    poll_->stop();
+    hide();
+    deleteLater();
+}
+
+FindDialogFields FindWindow::fields() const {
+    FindDialogFields f;
+    f.findText = stdText(find_->text());
+    f.changeText = stdText(change_->text());
+    f.caseSensitive = caseSensitive_->isChecked();
+    f.backwards = backwards_->isChecked();
+    return f;
+}
+
+QPushButton* FindWindow::button(int id) const {
+    auto it = buttons_.find(id);
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+void FindWindow::cancel() {
+    if (ended_) return;
+    ended_ = true;
+    poll_->stop();
+    dialogCancel(state_, slot_, fields());
+    hide();
+    deleteLater();
+}
+
+void FindWindow::closeEvent(QCloseEvent* event) {
+    cancel();
+    event->accept();
+}
+
+void FindWindow::reject() {
+    cancel();
+}
+
+void FindWindow::setTitle(const std::string& title) {
+    setWindowTitle(qtText(title));
+}
+
+void FindWindow::enableButton(int id, bool enabled) {
+    if (QPushButton* b = button(id)) b->setEnabled(enabled);
+}
+
+void FindWindow::setCheckBox(int id, bool checked) {
+    if (id == kCaseSensitiveBox) caseSensitive_->setChecked(checked);
+    if (id == kBackwardsBox) backwards_->setChecked(checked);
+}
+
+void FindWindow::setFieldText(int id, const std::string& text, bool selectAll) {
+    QLineEdit* edit = id == kFindField ? find_ : id == kChangeField ? change_ : nullptr;
+    if (!edit) return;
+    edit->setText(qtText(text));
+    if (selectAll) edit->selectAll();
+}
+
+int FindWindow::messageBox(const std::string& caption, const std::string& text, Buttons buttons,
+                           Icon icon) {
+    return common::messageBox(this, caption, text, boxStyle(buttons, icon));
+}
+
+void FindWindow::repaintEditWindow() {
+    if (repaint_) repaint_();
+}
+
+} // namespace quillet::app

@@ -1,0 +1,247 @@
+// quillet's help panels: short texts for the editor, its menus, its dialogs and its keys.
+#include "editor/app/help_panels.h"
+
+#include "editor/app/window_kit.h"
+#include "editor/core/commands.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace quillet::app {
+
+namespace {
+
+const std::vector<HelpPanel> kPanels = {
+    {kGeneralHelp, "Quillet", R"(<p>Quillet edits one text file per window in a monospaced
+font. Type to insert text (<b>Insert</b> switches to overtype), move with the cursor keys and
+the mouse, and highlight a block with Shift and the cursor keys or by dragging.</p>
+<p>The bottom row is the <b>status line</b>: <code>»</code> when auto indent is on,
+<code>►</code> when tabs are expanded, <code>INS</code> or <code>OVR</code>, the line shown at
+the top, the cursor's line and column, its byte offset, and the brackets before the cursor that
+are not yet closed.</p>
+<p>Command line: <code>quillet [file] [-Eerrors] [-Gline[,column]] [-Wwindow] [-Sscript]
+[-@script-path] [-L] [-Q] [-X]</code>. Options start with <code>-</code>; a name starting with
+<code>/</code> is an absolute path. A file that does not exist yet is created by the first
+save.</p>
+<p>See <a href="panel:100">File</a>, <a href="panel:200">Edit</a>,
+<a href="panel:400">Script</a>, <a href="panel:500">Options</a>,
+<a href="panel:600">Tools</a>, <a href="panel:604">Keys</a>.</p>)"},
+    {kProductHelp, "Product Information", R"(<p>Quillet is the editor of the Westholm
+programmer's tools. It works together with the make utility Anvil: the build plug-in opens
+Quillet at the place of a compiler message through the edit link.</p>)"},
+    {100, "File menu", R"(<p><b>New</b> empties the window, <b>Open</b> loads a file,
+<b>Save</b> writes the file under its name (Ctrl+S) and <b>Save As</b> under another name
+(Ctrl+E). Before the text is replaced you are asked whether to save your changes. Files are
+written back with the line ends they had (LF, CR LF or CR); the old file is only replaced once
+the new one is completely on disk.</p>
+<p>The <a href="panel:102">recent files</a> follow Open. Claim ownership and printing are not
+available yet.</p>)"},
+    {101, "Open", R"(<p>Chooses a file to load. The list first shows the files of type
+<i>Quillet Edited</i> (files this editor has saved); choose <i>All files</i> to see every
+file.</p>)"},
+    {kRecentFilesHelp, "Recent files", R"(<p>The last four files you worked on, the newest
+first. Choosing one loads it (after asking whether to save your changes). Files that no longer
+exist drop out of the list.</p>)"},
+    {200, "Edit menu", R"(<p><a href="panel:201">Undo and Redo</a>,
+<a href="panel:214">Undo List</a>, the <a href="panel:202">clipboard commands</a>,
+<b>Select all</b> (Ctrl+/), <a href="panel:208">Find</a> and Next Find,
+<a href="panel:209">Goto Line</a>, <a href="panel:211">jump marks</a> and
+<a href="panel:210">De-Tab All</a>.</p>)"},
+    {201, "Undo and Redo", R"(<p><b>Undo</b> (Alt+Backspace) takes back the last step: a run
+of typing, deleting or backspacing at one place is one step. <b>Redo</b> (Ctrl+Backspace)
+brings it back. Saving the file, loading another one and De-Tab All start the steps
+afresh.</p>)"},
+    {202, "Clipboard", R"(<p><b>Cut</b> (Shift+Del) and <b>Copy</b> (Ctrl+Ins) take the
+highlighted block; <b>Insert Text</b> (Alt+Ins) inserts the clipboard's text at the cursor and
+leaves the block; <b>Paste</b> (Shift+Ins) replaces the block with it; <b>Clear</b> (Delete)
+deletes the block.</p>)"},
+    {kFindSharedHelp, "Find", R"(<p>Type the text to find and press <b>Find</b>; pressing it
+again finds the next match. The byte 0x1E in a find text matches any one character. <b>Case
+sensitive</b> and <b>Search backwards</b> change how it searches. <b>Change</b> replaces the
+highlighted match with the change text, <b>Change, then find</b> also goes on to the next one,
+and <b>Change all</b> changes every match from the cursor on.</p>
+<p>Up to three Find dialogs may be open at once. When a dialog closes, its search goes into the
+history that every running Quillet shares: the Edit menu lists the last four above Goto
+Line.</p>)"},
+    {kGotoLineHelp, "Goto Line", R"(<p>Type a line number, or a line number, a comma and a
+column (<code>120,8</code>). Line 0 goes to the first line, a number beyond the end to the last
+line, a column beyond the line to its end. Ctrl+G.</p>)"},
+    {kDetabHelp, "De-Tab All", R"(<p>Replaces every TAB of the text with blanks up to the next
+tab stop of the size you give. It cannot be undone. <b>Stop</b> (or Esc) ends it early; what
+is done stays done.</p>)"},
+    {211, "Jump marks", R"(<p><b>Set Jump</b> (Ctrl+J) marks the cursor's line; the line is
+shown on the mark colour. Ctrl+PageDown and Ctrl+PageUp go to the next and the previous mark.
+Up to 128 marks are kept with the file.</p>)"},
+    {kUndoListHelp, "Undo List", R"(<p>Lists every step that can be undone or redone; the
+current step is shown in red. Choose a step and press <b>&lt;&lt; Undo</b> to undo back to it,
+or <b>Redo &gt;&gt;</b> to redo up to it. Hold Esc to stop a long run.</p>)"},
+    {kFindLocalHelp, "Next Find", R"(<p>Searches for the highlighted text (Ctrl+N) or for a
+search of this window's own history. Its searches go into the history of this window: the
+Edit menu lists the last four above Find.</p>)"},
+    {kScriptEntryHelp, "Script menu", R"(<p>Scripts in Quillet's own command language are not
+available yet. The items stay in the menu and do nothing.</p>)"},
+    {500, "Options menu", R"(<p><a href="panel:501">Set font</a>,
+<a href="panel:503">Set tabs</a>, <a href="panel:504">Autosave</a>,
+<a href="panel:505">File management</a>, <a href="panel:507">Script path</a>,
+<a href="panel:508">Parse Profile</a>, <a href="panel:509">Statistics</a>,
+<a href="panel:510">Auto Indent and Expand Tabs</a>. The settings are kept in
+<code>quillet.ini</code> beside the start-up script.</p>)"},
+    {kFontHelp, "Set font", R"(<p>Lists the fixed-pitch fonts. Choose one, its size and
+<b>bold</b>; <b>Apply</b> shows it at once, <b>Ok</b> keeps it, <b>Cancel</b> goes back to the
+font you had. Drop a colour from a colour palette on the text to change the background (or,
+on a marked line, the mark colour).</p>)"},
+    {503, "Tab Size", R"(<p>The tab size (1 to 512). With <b>Use true tabs</b> the Tab key
+types a TAB; without it, blanks up to the next tab stop. Each mode keeps a size of its
+own.</p>)"},
+    {kAutosaveHelp, "Autosave", R"(<p>With <b>Enable</b>, a named, changed file is saved after
+the given number of editing steps.</p>)"},
+    {505, "File management", R"(<p><b>Save the EOF Character</b> ends saved files with the
+byte 0x1A. <b>Enable file share locking</b> keeps the file open so that no other program may
+change it while you edit. <b>Enable parsing</b> allows Parse File. The lock boxes keep other
+dialogs' settings from being changed.</p>)"},
+    {507, "Script path", R"(<p>The full path of the start-up script. Its folder holds
+<code>quillet.ini</code> and the scripts.</p>)"},
+    {508, "Parse Profile", R"(<p>The parse command runs your compiler on the file;
+<code>$$(file)</code> in it stands for the file's name. Choose whether its messages come from
+standard output or standard error, whether it reads a temporary copy of the text, and the
+script that moves to each message.</p>)"},
+    {kStatisticsHelp, "Statistics", R"(<p>The sizes of the texts and stores in bytes
+(hexadecimal), the line counts, the file's state, the tab size and the autosave setting.</p>)"},
+    {510, "Auto Indent and Expand Tabs", R"(<p><b>Auto Indent</b> (Ctrl+A) starts a new line
+with the indentation of the line above. <b>Expand Tabs</b> (Ctrl+T) shows each TAB as the gap
+to the next tab stop instead of one character.</p>)"},
+    {600, "Tools menu", R"(<p><b>View Error List</b> (Alt+V) shows the error file given with
+<code>-E</code>; <b>View File</b> goes back to the text. <a href="panel:707">Extended
+Characters</a> (Alt+D) types characters that are not on the keyboard. Spelling, Parse File, the
+error steps and file search are not available yet.</p>)"},
+    {kExtendedCharactersHelp, "Extended Characters", R"(<p>Press a button to type its
+character at the cursor. The buttons show the characters of the PC code page 850; in a UTF-8
+file they are typed as UTF-8.</p>)"},
+    {kUsingHelp, "Using help", R"(<p>Press F1 on a menu item, or a dialog's Help button, to see
+its panel. Links lead to other panels; <b>Contents</b> lists them all.</p>)"},
+    {kKeysHelp, "Keys", R"(<table>
+<tr><td>Ctrl+Home / Ctrl+End</td><td>first non-blank of the line / end of the text</td></tr>
+<tr><td>Alt+0</td><td>start of the text; Shift+Alt+0 highlights up to it</td></tr>
+<tr><td>Ctrl+Left / Ctrl+Right</td><td>word left / right</td></tr>
+<tr><td>Shift+cursor keys</td><td>highlight a block</td></tr>
+<tr><td>Ctrl+\</td><td>remove the highlight</td></tr>
+<tr><td>Ctrl+PageUp / Ctrl+PageDown</td><td>previous / next jump mark</td></tr>
+<tr><td>Alt+PageUp / Alt+PageDown</td><td>find the highlighted text backwards / forwards</td></tr>
+<tr><td>Tab / Shift+Tab</td><td>to the next tab stop / back to the previous one</td></tr>
+<tr><td>Ctrl+Tab</td><td>delete the blanks up to the next tab stop</td></tr>
+<tr><td>Alt+Backspace / Ctrl+Backspace</td><td>undo / redo</td></tr>
+<tr><td>Insert</td><td>insert or overtype</td></tr>
+<tr><td>Alt+keypad digits</td><td>type the character with that number</td></tr>
+<tr><td>Esc</td><td>close the Find dialogs</td></tr>
+<tr><td>Ctrl+F, Ctrl+N, Ctrl+G, Ctrl+U</td><td>Find, Next Find, Goto Line, Undo List</td></tr>
+<tr><td>Ctrl+O, Ctrl+S, Ctrl+E</td><td>Open, Save, Save As</td></tr>
+<tr><td>Ctrl+A, Ctrl+T, Ctrl+J</td><td>Auto Indent, Expand Tabs, Set/Clear Jump</td></tr>
+<tr><td>Alt+D, Alt+V</td><td>Extended Characters, View Error List</td></tr>
+<tr><td>Ctrl+H, Ctrl+K, Ctrl+Z</td><td>Help, Keys help, Product Information</td></tr>
+</table>)"},
+};
+
+// The help table: menu items and the panel each one shows (items not listed show panel 5).
+const std::pair<int, int> kItemPanels[] = {
+    {cmd::New, 100},
+    {cmd::Open, 101},
+    {cmd::Save, 100},
+    {cmd::SaveAs, 100},
+    {cmd::Undo, 201},
+    {cmd::Redo, 201},
+    {cmd::UndoList, kUndoListHelp},
+    {cmd::Cut, 202},
+    {cmd::Copy, 202},
+    {cmd::InsertText, 202},
+    {cmd::Paste, 202},
+    {cmd::Clear, 202},
+    {cmd::Find, kFindSharedHelp},
+    {cmd::NextFind, kFindLocalHelp},
+    {cmd::GotoLine, kGotoLineHelp},
+    {cmd::DeTabAll, kDetabHelp},
+    {cmd::Jump, 211},
+    {cmd::ExecuteScript, kScriptEntryHelp},
+    {cmd::ScriptKeycodes, kScriptEntryHelp},
+    {cmd::TraceLog, kScriptEntryHelp},
+    {cmd::Font, kFontHelp},
+    {cmd::Tabs, 503},
+    {cmd::Autosave, kAutosaveHelp},
+    {cmd::FileManagement, 505},
+    {cmd::ScriptPath, 507},
+    {cmd::ParseProfile, 508},
+    {cmd::Statistics, kStatisticsHelp},
+    {cmd::AutoIndent, 510},
+    {cmd::ExpandTabs, 510},
+    {cmd::ViewErrors, 600},
+    {cmd::ExtendedCharacters, kExtendedCharactersHelp},
+    {cmd::HelpContents, kUsingHelp},
+    {cmd::GeneralHelp, kUsingHelp},
+    {cmd::UsingHelp, kUsingHelp},
+    {cmd::KeysHelp, kKeysHelp},
+};
+
+QString contentsHtml() {
+    QString html = "<ul>";
+    for (const HelpPanel& p : kPanels)
+        html += QString("<li><a href=\"panel:%1\">%2</a></li>").arg(p.id).arg(p.title);
+    return html + "</ul>";
+}
+
+} // namespace
+
+const std::vector<HelpPanel>& helpPanels() {
+    return kPanels;
+}
+
+const HelpPanel* findHelpPanel(int id) {
+    auto it = std::find_if(kPanels.begin(), kPanels.end(),
+                           [id](const HelpPanel& p) { return p.id == id; });
+    return it == kPanels.end() ? nullptr : &*it;
+}
+
+int helpPanelForItem(int itemId) {
+    if (itemId >= cmd::ScriptEntryFirst) return kScriptEntryHelp;
+    if ((itemId >= cmd::LocalHistoryFirst && itemId <= cmd::LocalHistoryLast) ||
+        (itemId >= cmd::SharedHistoryFirst && itemId <= cmd::SharedHistoryLast))
+        return kFindSharedHelp;
+    if (itemId >= cmd::RecentFirst && itemId <= cmd::RecentLast) return kRecentFilesHelp;
+    for (const auto& [item, panel] : kItemPanels)
+        if (item == itemId) return panel;
+    return kProductHelp;
+}
+
+HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent), browser_(new QTextBrowser(this)) {
+    setWindowTitle(kHelpTitle);
+    browser_->setOpenLinks(false);
+    connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        if (url.scheme() == "panel") showPanel(url.path().toInt());
+    });
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* contents = buttons->addButton("&Contents", QDialogButtonBox::ActionRole);
+    QPushButton* close = buttons->addButton("C&lose", QDialogButtonBox::RejectRole);
+    connect(contents, &QPushButton::clicked, this, [this] { showPanel(kHelpContents); });
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(browser_);
+    layout->addWidget(buttons);
+    resize(560, 440);
+}
+
+void HelpWindow::showPanel(int id) {
+    const HelpPanel* p = findHelpPanel(id);
+    QString title = p ? qtText(p->title) : QString("Contents");
+    QString body = p ? qtText(p->html) : contentsHtml();
+    panel_ = p ? p->id : kHelpContents;
+    browser_->setHtml(QString("<h3>%1</h3>%2").arg(title, body));
+}
+
+QString HelpWindow::text() const {
+    return browser_->toPlainText();
+}
+
+} // namespace quillet::app

@@ -1,0 +1,104 @@
+// The Undo List: its owner-drawn items and its buttons over the undo store.
+#include "editor/app/undo_list_dialog.h"
+
+#include "editor/app/help_panels.h"
+#include "editor/tools/undo_store.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace quillet::app {
+
+namespace {
+
+// Draws each item itself: the background tells the selected item and the current step apart.
+class UndoItemDelegate : public QStyledItemDelegate {
+public:
+    UndoItemDelegate(const UndoListDialog& dialog, QObject* parent)
+        : QStyledItemDelegate(parent), dialog_(dialog) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        bool selected = (option.state & QStyle::State_Selected) != 0;
+        UndoItemColours colours =
+            undoItemColours(option.palette, selected, index.row() == dialog_.currentIndex());
+        p->save();
+        p->fillRect(option.rect, colours.background);
+        p->setPen(colours.text);
+        p->drawText(option.rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                    index.data().toString());
+        p->restore();
+    }
+
+private:
+    const UndoListDialog& dialog_;
+};
+
+} // namespace
+
+UndoItemColours undoItemColours(const QPalette& palette, bool selected, bool current) {
+    if (selected)
+        return {palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText)};
+    if (current) return {QColor(Qt::red), QColor(Qt::white)};
+    return {palette.color(QPalette::Base), palette.color(QPalette::Text)};
+}
+
+UndoListDialog::UndoListDialog(QWidget* parent, UndoStore& undo,
+                               const std::atomic<bool>& escapeHeld, std::function<void()> changed,
+                               const HelpShower& help)
+    : QDialog(parent), undo_(undo), escapeHeld_(escapeHeld), changed_(std::move(changed)),
+      list_(new QListWidget(this)) {
+    prepareDialog(*this, kUndoListDialog, "Undo List");
+    list_->setObjectName(QString::number(kUndoListBox));
+    list_->setItemDelegate(new UndoItemDelegate(*this, list_));
+    list_->setMinimumWidth(380);
+    auto* row = new QHBoxLayout;
+    undoButton_ = addButton(this, *row, "<< ~Undo", kUndoButton);
+    redoButton_ = addButton(this, *row, "~Redo >>", kRedoButton);
+    QPushButton* done = addButton(this, *row, "~Done", kDidOk);
+    addHelpButton(this, *row, help, kUndoListHelp);
+    row->addStretch();
+    connect(undoButton_, &QPushButton::clicked, this, [this] { step(true); });
+    connect(redoButton_, &QPushButton::clicked, this, [this] { step(false); });
+    connect(done, &QPushButton::clicked, this, &QDialog::close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(list_);
+    layout->addLayout(row);
+    refill();
+    adjustSize();
+    centreOnScreen(*this);
+}
+
+void UndoListDialog::refill() {
+    if (stepping_) return;
+    UndoListData data = undo_.undoList();
+    list_->clear();
+    for (const std::string& item : data.items)
+        list_->addItem(qtText(item));
+    current_ = data.currentIndex;
+    if (current_ < list_->count()) list_->setCurrentRow(current_);
+    undoButton_->setEnabled(data.undoEnabled);
+    redoButton_->setEnabled(data.redoEnabled);
+}
+
+void UndoListDialog::step(bool undo) {
+    int selected = list_->currentRow();
+    auto escape = [this] { return escapeHeld_.load(); };
+    // The store's own refills wait until the steps are done: the list is filled once, here.
+    stepping_ = true;
+    undo_.setListRefreshSuppressed(true);
+    if (undo)
+        undo_.undoToItem(selected, escape);
+    else
+        undo_.redoToItem(selected, escape);
+    undo_.setListRefreshSuppressed(false);
+    stepping_ = false;
+    refill();
+    if (changed_) changed_();
+}
+
+} // namespace quillet::app

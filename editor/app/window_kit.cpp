@@ -1,0 +1,159 @@
+// Text conversion, menu texts, centring and box styles shared by quillet's windows.
+#include "editor/app/window_kit.h"
+
+#include "common/message_boxes.h"
+
+#include "editor/app/icons.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QWidget>
+
+namespace quillet::app {
+
+QString menuText(std::string_view text) {
+    QString out = qtText(text);
+    out.replace(QLatin1Char('&'), QLatin1String("&&"));
+    out.replace(QLatin1Char('~'), QLatin1Char('&'));
+    // The resources sometimes put blanks after the tab ("\t Ctrl+A").
+    qsizetype tab = out.indexOf(QLatin1Char('\t'));
+    if (tab >= 0) {
+        QString key = out.mid(tab + 1).trimmed();
+        out = out.left(tab) + QLatin1Char('\t') + key;
+    }
+    return out;
+}
+
+QString buttonText(std::string_view text) {
+    QString out = menuText(text);
+    qsizetype tab = out.indexOf(QLatin1Char('\t'));
+    return tab >= 0 ? out.left(tab) : out;
+}
+
+void centreOnScreen(QWidget& window) {
+    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect area = screen->availableGeometry();
+    QSize size = window.frameGeometry().size();
+    window.move(area.x() + (area.width() - size.width()) / 2,
+                area.y() + (area.height() - size.height()) / 2);
+}
+
+int boxStyle(Buttons buttons, Icon icon) {
+    int style = common::mb::Ok;
+    switch (buttons) {
+    case Buttons::Ok:
+        style = common::mb::Ok;
+        break;
+    case Buttons::OkCancel:
+        style = common::mb::OkCancel;
+        break;
+    case Buttons::YesNo:
+        style = common::mb::YesNo;
+        break;
+    case Buttons::YesNoCancel:
+        style = common::mb::YesNoCancel;
+        break;
+    case Buttons::RetryCancel:
+        style = common::mb::RetryCancel;
+        break;
+    case Buttons::Cancel:
+        style = common::mb::Cancel;
+        break;
+    }
+    switch (icon) {
+    case Icon::None:
+        break;
+    case Icon::Information:
+        style |= common::mb::Information;
+        break;
+    case Icon::Question:
+        style |= common::mb::Question;
+        break;
+    case Icon::Warning:
+        style |= common::mb::Warning;
+        break;
+    case Icon::Error:
+        style |= common::mb::Error;
+        break;
+    }
+    return style;
+}
+
+QPushButton* addButton(QWidget* parent, QBoxLayout& row, std::string_view text, int id) {
+    auto* button = new QPushButton(buttonText(text), parent);
+    button->setObjectName(QString::number(id));
+    button->setAutoDefault(false);
+    row.addWidget(button);
+    return button;
+}
+
+QCheckBox* addCheckBox(QWidget* parent, QBoxLayout& column, std::string_view text, int id) {
+    auto* box = new QCheckBox(buttonText(text), parent);
+    box->setObjectName(QString::number(id));
+    column.addWidget(box);
+    return box;
+}
+
+QPushButton* addHelpButton(QWidget* parent, QBoxLayout& row, const HelpShower& help, int panel) {
+    QPushButton* button = addButton(parent, row, "~Help", 0);
+    button->setObjectName("help");
+    QObject::connect(button, &QPushButton::clicked, parent, [help, panel] {
+        if (help) help(panel);
+    });
+    return button;
+}
+
+void prepareDialog(QDialog& dialog, int id, std::string_view title) {
+    dialog.setObjectName(QString::number(id));
+    dialog.setWindowTitle(qtText(title));
+    dialog.setWindowIcon(quillPixmap(32));
+}
+
+FormDialog::FormDialog(QWidget* parent, int id, std::string_view title)
+    : QDialog(parent), body_(new QVBoxLayout), buttons_(new QHBoxLayout) {
+    prepareDialog(*this, id, title);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body_);
+    layout->addLayout(buttons_);
+}
+
+QPushButton* FormDialog::addOk(const std::function<bool()>& accepted, std::string_view text) {
+    QPushButton* ok = addButton(this, *buttons_, text, kDidOk);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this, accepted] {
+        if (!accepted || accepted())
+            accept();
+        else
+            QApplication::beep();
+    });
+    return ok;
+}
+
+QPushButton* FormDialog::addCancel(std::string_view text) {
+    QPushButton* cancel = addButton(this, *buttons_, text, kDidCancel);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    return cancel;
+}
+
+QPushButton* FormDialog::addHelp(const HelpShower& help, int panel) {
+    return addHelpButton(this, *buttons_, help, panel);
+}
+
+int FormDialog::run() {
+    buttons_->addStretch();
+    adjustSize();
+    centreOnScreen(*this);
+    return exec();
+}
+
+bool nobodyCanSee() {
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+} // namespace quillet::app

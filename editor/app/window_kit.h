@@ -1,0 +1,79 @@
+// Small pieces every window of quillet uses: text conversion, menu texts, centring, box styles.
+#pragma once
+
+#include "editor/core/editor_ui.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QBoxLayout;
+class QCheckBox;
+class QHBoxLayout;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace quillet::app {
+
+inline QString qtText(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+inline std::string stdText(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+// A menu or button text as the resources write it: "~" marks the mnemonic ("&" for Qt, a
+// literal "&" doubled); the part after "\t" is the key shown at the right of a menu item.
+QString menuText(std::string_view text);
+// The same without the key part (buttons and check boxes).
+QString buttonText(std::string_view text);
+
+// Places a window in the middle of the screen it is on (every dialog opens there).
+void centreOnScreen(QWidget& window);
+
+// The message-box style of the shared helpers for a set of buttons and an icon.
+int boxStyle(Buttons buttons, Icon icon);
+
+// Whether anyone can see the windows: not on the offscreen platform, where a question that
+// waits for a person would wait for ever (the boxes then answer with their first button).
+bool nobodyCanSee();
+
+// Shows help panel n (a dialog's Help button).
+using HelpShower = std::function<void(int panel)>;
+
+// Dialog pieces whose object name is their control id, so each control can be found by id.
+QPushButton* addButton(QWidget* parent, QBoxLayout& row, std::string_view text, int id);
+QCheckBox* addCheckBox(QWidget* parent, QBoxLayout& column, std::string_view text, int id);
+// The ids of the usual buttons.
+inline constexpr int kDidOk = 1;
+inline constexpr int kDidCancel = 2;
+// "~Help" (object name "help") showing `panel`.
+QPushButton* addHelpButton(QWidget* parent, QBoxLayout& row, const HelpShower& help, int panel);
+// A dialog named by its resource id, with a title and the program's icon.
+void prepareDialog(QDialog& dialog, int id, std::string_view title);
+
+// A dialog of controls above a row of buttons.
+class FormDialog : public QDialog {
+public:
+    FormDialog(QWidget* parent, int id, std::string_view title);
+    QVBoxLayout& body() { return *body_; }
+    QHBoxLayout& buttons() { return *buttons_; }
+    // "~Ok" (id 1, the default button); it only accepts the dialog when `accepted` answers true
+    // (a beep otherwise, and the dialog stays).
+    QPushButton* addOk(const std::function<bool()>& accepted = {}, std::string_view text = "~Ok");
+    // "~Cancel" (id 2) closes the dialog.
+    QPushButton* addCancel(std::string_view text = "~Cancel");
+    QPushButton* addHelp(const HelpShower& help, int panel);
+    // Centred and modal; the QDialog result.
+    int run();
+
+private:
+    QVBoxLayout* body_;
+    QHBoxLayout* buttons_;
+};
+
+} // namespace quillet::app

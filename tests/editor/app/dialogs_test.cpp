@@ -1,0 +1,278 @@
+// The dialogs: settings that go through a dialog into quillet.ini and come back in the next
+// window with their exact sizes, Goto Line, De-Tab All with its worker, the Extended Characters
+// and Undo List dialogs, the Find dialogs' copies, and help.
+#include "app_fixture.h"
+
+#include "editor/app/detab_dialog.h"
+#include "editor/app/edit_window.h"
+#include "editor/app/extended_characters.h"
+#include "editor/app/file_chooser.h"
+#include "editor/app/find_window.h"
+#include "editor/app/font_dialog.h"
+#include "editor/app/help_panels.h"
+#include "editor/app/info_dialogs.h"
+#include "editor/app/settings_windows.h"
+#include "editor/app/undo_list_dialog.h"
+#include "editor/core/commands.h"
+#include "editor/core/editor.h"
+#include "editor/core/settings_word.h"
+#include "editor/files/settings_dialogs.h"
+#include "editor/files/settings_records.h"
+#include "platform/ea.h"
+#include "platform/profile.h"
+#include "qt_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <sys/xattr.h>
+
+namespace {
+
+using app_testing::WindowTest;
+using quillet::app::MainWindow;
+namespace cmd = quillet::cmd;
+
+template <class W> W* control(QWidget& dialog, int id) {
+    return dialog.findChild<W*>(QString::number(id));
+}
+
+class DialogTest : public WindowTest {
+protected:
+    // Runs command `id`, whose modal dialog `fill` fills in; then "~Ok" (id 1) is pressed.
+    void fillIn(MainWindow& window, int id, std::function<void(QWidget&)> fill) {
+        anvil_testing::whenModalShows([fill](QWidget& dialog) {
+            fill(dialog);
+            control<QPushButton>(dialog, 1)->click();
+        });
+        quillet::dispatchCommand(window.dispatcher(), id);
+        settle();
+    }
+    // A key of quillet.ini as stored, or nothing.
+    std::optional<std::string> stored(const char* key) {
+        platform::Profile profile(dir.file("quillet.ini"));
+        return profile.queryData(quillet::kSettingsApplication, key);
+    }
+    void closeWindow(std::unique_ptr<MainWindow>& window) {
+        window->close();
+        window.reset();
+    }
+};
+
+TEST_F(DialogTest, SettingsRoundTripThroughTheProfile) {
+    auto window = openText("x|");
+    fillIn(*window, cmd::Tabs, [](QWidget& d) { control<QLineEdit>(d, 3202)->setText("6"); });
+    EXPECT_EQ(quillet::workingTabSize(window->editor()), 6u);
+    fillIn(*window, cmd::FileManagement, [](QWidget& d) {
+        control<QCheckBox>(d, 3811)->setChecked(true);  // save the EOF character
+        control<QCheckBox>(d, 3814)->setChecked(false); // parsing off
+    });
+    fillIn(*window, cmd::ParseProfile, [](QWidget& d) {
+        control<QLineEdit>(d, quillet::app::kParseCommandField)->setText("cc -c $$(file)");
+        control<QCheckBox>(d, quillet::app::kTemporaryCopyBox)->setChecked(true);
+    });
+    fillIn(*window, cmd::Autosave, [](QWidget& d) {
+        control<QCheckBox>(d, quillet::app::kAutosaveEnableBox)->setChecked(true);
+        control<QLineEdit>(d, quillet::app::kAutosaveField)->setText("250");
+    });
+    std::uint32_t flags = window->editor().settings;
+    EXPECT_TRUE(flags & quillet::setting::kSaveEofCharacter);
+    EXPECT_FALSE(flags & quillet::setting::kParsingEnabled);
+    EXPECT_TRUE(flags & quillet::setting::kParseTemporaryCopy);
+    EXPECT_TRUE(flags & quillet::setting::kAutosave);
+    window->dropColour(QColor(1, 2, 3));
+    closeWindow(window);
+
+    // Every binary key has its exact size.
+    EXPECT_EQ(stored("Flags"), quillet::wordBytes(flags));
+    ASSERT_TRUE(stored("Tabsize"));
+    EXPECT_EQ(quillet::wordFromBytes(*stored("Tabsize")), 6u << 16 | 4u); // true tabs: high word
+    EXPECT_EQ(stored("Autosave Count"), quillet::wordBytes(250));
+    ASSERT_TRUE(stored("Color"));
+    EXPECT_EQ(stored("Color")->size(), quillet::kColorTableSize);
+    EXPECT_EQ(stored("Parse Command"), std::string("cc -c $$(file)") + '\0');
+
+    auto again = openText("y|");
+    EXPECT_EQ(again->editor().settings, flags);
+    EXPECT_EQ(quillet::workingTabSize(again->editor()), 6u);
+    EXPECT_EQ(again->session().autosaveCount, 250u);
+    EXPECT_EQ(again->settingsStore().settings().parseCommand, "cc -c $$(file)");
+    EXPECT_EQ(again->settingsStore().settings().colors.background.rgb, 0x010203u);
+}
+
+TEST_F(DialogTest, TabSizesOutsideTheirRangeAreRefused) {
+    auto window = openText("x|");
+    for (const char* field : {"0", "abc"}) {
+        SCOPED_TRACE(field);
+        anvil_testing::whenModalShows([field](QWidget& d) {
+            control<QLineEdit>(d, 3202)->setText(field);
+            control<QPushButton>(d, 1)->click(); // refused: the dialog stays
+            EXPECT_TRUE(d.isVisible());
+            control<QPushButton>(d, 2)->click();
+        });
+        quillet::dispatchCommand(window->dispatcher(), cmd::Tabs);
+        EXPECT_EQ(quillet::workingTabSize(window->editor()), 8u);
+    }
+    fillIn(*window, cmd::Tabs, [](QWidget& d) { control<QLineEdit>(d, 3202)->setText("900"); });
+    EXPECT_EQ(quillet::workingTabSize(window->editor()), 512u);
+}
+
+TEST_F(DialogTest, GotoLineGoesThereAndRemembersTheText) {
+    auto window = openText("one\ntwo\nthree|");
+    fillIn(*window, cmd::GotoLine,
+           [](QWidget& d) { control<QLineEdit>(d, quillet::app::kGotoLineField)->setText("2,2"); });
+    EXPECT_EQ(state(*window), "one\ntw|o\nthree");
+    fillIn(*window, cmd::GotoLine, [](QWidget& d) {
+        EXPECT_EQ(control<QLineEdit>(d, quillet::app::kGotoLineField)->text(), "2,2");
+    });
+}
+
+TEST_F(DialogTest, DeTabAllExpandsOnItsWorkerAndCloses) {
+    auto window = openText("\tab\nc\td|");
+    keys(*window, "x A-Bksp"); // an undo step, which De-Tab All drops
+    anvil_testing::whenModalShows([](QWidget& d) {
+        EXPECT_EQ(d.objectName(), "3050");
+        control<QLineEdit>(d, quillet::app::kDetabField)->setText("4");
+        control<QPushButton>(d, quillet::app::kDetabStartButton)->click();
+    });
+    quillet::dispatchCommand(window->dispatcher(), cmd::DeTabAll);
+    EXPECT_EQ(state(*window), "|    ab\nc   d");
+    EXPECT_FALSE(window->editor().workerRunning);
+    EXPECT_FALSE(window->undoStore()->redoAvailable());
+    EXPECT_TRUE(window->windowTitle().endsWith(" *"));
+}
+
+TEST_F(DialogTest, ExtendedCharactersTypeInTheBuffersEncodingAndOpenOnce) {
+    auto window = openText("a|");
+    keys(*window, "A-d");
+    QDialog* dialog = window->modelessDialog(quillet::Dialog::ExtendedCharacters);
+    ASSERT_NE(dialog, nullptr);
+    keys(*window, "A-d");
+    EXPECT_EQ(window->modelessDialog(quillet::Dialog::ExtendedCharacters), dialog);
+    EXPECT_EQ(dialog->findChildren<QPushButton*>().size(), 31 + 127 + 2);
+    QPushButton* e = control<QPushButton>(*dialog, quillet::app::kCharacterButtonBase + 130);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->text(), "é");
+    e->click();
+    control<QPushButton>(*dialog, quillet::app::kCharacterButtonBase + 16)->click();
+    EXPECT_EQ(bytes(*window), "a\xC3\xA9\x10"); // UTF-8 text; 16 is a control byte
+}
+
+TEST_F(DialogTest, UndoListShowsTheStepsAndUndoesToTheChosenOne) {
+    auto window = openText("|");
+    keys(*window, "a b Left c Right Bksp"); // typing, typing elsewhere, a backspace
+    keys(*window, "C-u");
+    auto* dialog = dynamic_cast<quillet::app::UndoListDialog*>(
+        window->modelessDialog(quillet::Dialog::UndoList));
+    ASSERT_NE(dialog, nullptr);
+    QListWidget& list = dialog->list();
+    ASSERT_EQ(list.count(), 4);
+    EXPECT_EQ(list.item(0)->text(), "< Undo everything >");
+    EXPECT_EQ(list.item(1)->text(), "Undo Typing @0: 2 chars (--> 0)");
+    EXPECT_EQ(dialog->currentIndex(), 3);
+    list.setCurrentRow(1);
+    control<QPushButton>(*dialog, quillet::app::kUndoButton)->click();
+    EXPECT_EQ(bytes(*window), "ab");
+    EXPECT_EQ(dialog->currentIndex(), 1);
+    list.setCurrentRow(3);
+    control<QPushButton>(*dialog, quillet::app::kRedoButton)->click();
+    EXPECT_EQ(bytes(*window), "ac");
+}
+
+TEST_F(DialogTest, UndoListItemsAreDrawnByTheirPlace) {
+    QPalette palette;
+    EXPECT_EQ(quillet::app::undoItemColours(palette, true, true).background,
+              palette.color(QPalette::Highlight));
+    EXPECT_EQ(quillet::app::undoItemColours(palette, false, true).background, QColor(Qt::red));
+    EXPECT_EQ(quillet::app::undoItemColours(palette, false, false).background,
+              palette.color(QPalette::Base));
+}
+
+TEST_F(DialogTest, FindDialogsOpenInUpToThreeCopiesAndFind) {
+    auto window = openText("|cat dog cat");
+    keys(*window, "C-f C-f C-f");
+    for (int slot : {3, 4, 5})
+        ASSERT_NE(window->findWindow(slot), nullptr) << slot;
+    quillet::app::FindWindow* first = window->findWindow(3);
+    keys(*window, "C-f"); // a fourth activates one of the three
+    EXPECT_EQ(window->findWindow(3), first);
+    first->findChild<QLineEdit*>("3001")->setText("cat");
+    EXPECT_TRUE(first->button(quillet::kFindButton)->isEnabled());
+    first->button(quillet::kFindButton)->click();
+    first->button(quillet::kFindButton)->click();
+    EXPECT_EQ(state(*window), "cat dog [cat]|");
+    EXPECT_EQ(first->windowTitle(), "Find:- cat");
+    first->findChild<QLineEdit*>("3005")->setText("cow");
+    first->button(quillet::kChangeButton)->click();
+    EXPECT_EQ(state(*window), "cat dog cow|");
+    first->findChild<QLineEdit*>("3001")->setText("bird");
+    first->button(quillet::kFindButton)->click();
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.back(), "Warning - Cannot find String | bird");
+}
+
+TEST_F(DialogTest, StatisticsAndHelpShowTheirPanels) {
+    auto window = openText("ab\ncd|");
+    fillIn(*window, cmd::Statistics, [&](QWidget& d) {
+        EXPECT_EQ(control<QLabel>(d, 3821)->text().toStdString(), dir.file("text.c"));
+        EXPECT_EQ(control<QLabel>(d, 3822)->text(), "0x00000007");
+        EXPECT_EQ(control<QLabel>(d, 3824)->text(), "1");
+        EXPECT_EQ(control<QLabel>(d, 3828)->text(), "Update File");
+    });
+    keys(*window, "C-k");
+    ASSERT_NE(window->helpWindow(), nullptr);
+    EXPECT_EQ(window->helpWindow()->panel(), quillet::app::kKeysHelp);
+    EXPECT_EQ(quillet::app::helpPanelForItem(cmd::Find), 208);
+    EXPECT_EQ(quillet::app::helpPanelForItem(cmd::RecentFirst + 2), 102);
+    EXPECT_EQ(quillet::app::helpPanelForItem(cmd::ScriptEntryFirst + 3), 400);
+    EXPECT_EQ(quillet::app::helpPanelForItem(cmd::Print), 5);
+    for (const quillet::app::HelpPanel& p : quillet::app::helpPanels()) {
+        SCOPED_TRACE(p.id);
+        window->showHelpPanel(p.id);
+        EXPECT_FALSE(window->helpWindow()->text().isEmpty());
+    }
+}
+
+TEST_F(DialogTest, FontDialogListsFixedPitchFontsAndAppliesOne) {
+    std::vector<std::string> families = quillet::app::fixedPitchFamilies();
+    ASSERT_NE(std::find(families.begin(), families.end(), "DejaVu Sans Mono"), families.end());
+    EXPECT_EQ(std::find(families.begin(), families.end(), "DejaVu Sans"), families.end());
+    EXPECT_EQ(quillet::app::fontListItem(2, "DejaVu Sans Mono"), "@2: DejaVu Sans Mono");
+    auto window = openText("x|");
+    quillet::dispatchCommand(window->dispatcher(), cmd::Font);
+    auto* dialog =
+        dynamic_cast<quillet::app::FontDialog*>(window->modelessDialog(quillet::Dialog::Font));
+    ASSERT_NE(dialog, nullptr);
+    QList<QListWidgetItem*> found = dialog->list().findItems("DejaVu Sans Mono", Qt::MatchEndsWith);
+    ASSERT_FALSE(found.isEmpty());
+    dialog->list().setCurrentItem(found[0]);
+    control<QCheckBox>(*dialog, quillet::app::kFontBoldBox)->setChecked(true);
+    control<QPushButton>(*dialog, 1)->click();
+    settle();
+    const quillet::Settings& s = window->settingsStore().settings();
+    EXPECT_EQ(s.screenFont.face(), "DejaVu Sans Mono");
+    EXPECT_TRUE(window->editWindow().textFont().bold());
+    EXPECT_TRUE(s.changed);
+    closeWindow(window);
+    EXPECT_EQ(stored("Fontsize")->size(), quillet::kFontAttributesSize);
+    EXPECT_EQ(stored("FontExtra")->size(), quillet::kFontExtraSize);
+}
+
+TEST_F(DialogTest, TheOpenDialogsTypeFilterKnowsTheEditorsFiles) {
+    if (!platform::userEasSupported(dir.path())) GTEST_SKIP() << "no user attributes here";
+    std::string mine = dir.write("mine.c", "x\n"), other = dir.write("other.c", "y\n");
+    std::string type = std::string("\xFD\xFF\x0E\x00", 4) + "Quillet Edited";
+    ASSERT_EQ(::setxattr(mine.c_str(), "user..TYPE", type.data(), type.size(), 0), 0);
+    std::string foreign = std::string("\xFD\xFF\x05\x00", 4) + "Other";
+    ASSERT_EQ(::setxattr(other.c_str(), "user..TYPE", foreign.data(), foreign.size(), 0), 0);
+    EXPECT_TRUE(quillet::app::hasFileType(mine, "Quillet Edited"));
+    EXPECT_FALSE(quillet::app::hasFileType(other, "Quillet Edited"));
+    EXPECT_TRUE(quillet::app::hasFileType(other, "Other"));
+    EXPECT_FALSE(quillet::app::hasFileType(dir.file("missing.c"), "Quillet Edited"));
+}
+
+} // namespace

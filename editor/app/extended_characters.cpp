@@ -1,6 +1,8 @@
 // Extended Characters: a grid of code page 850 glyph buttons.
 #include "editor/app/extended_characters.h"
 
+#include "common/dialog_placement.h"
+
 #include "editor/app/help_panels.h"
 #include "editor/core/display_glyphs.h"
 
@@ -48,7 +50,7 @@ ExtendedCharactersDialog::ExtendedCharactersDialog(QWidget* parent,
     layout->addLayout(grid);
     layout->addLayout(row);
     adjustSize();
-    centreOnScreen(*this);
+    common::centreOnScreen(*this);
 }
 
 } // namespace quillet::app

@@ -1,6 +1,8 @@
 // The Open and Save As dialogs, and the "Quillet Edited" type filter of the Open dialog.
 #include "editor/app/file_chooser.h"
 
+#include "common/dialog_placement.h"
+
 #include "editor/app/window_kit.h"
 #include "editor/files/editor_eas.h"
 #include "platform/ea.h"
@@ -66,7 +68,7 @@ std::optional<std::string> FileChooser::askOpenName(const std::string& initialNa
                      [filter, typeFilter, fileType](const QString& chosen) {
                          filter->setType(chosen == typeFilter ? fileType : std::string());
                      });
-    centreOnScreen(dialog);
+    common::centreOnScreen(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return stdText(dialog.selectedFiles().first());
 }
@@ -78,7 +80,7 @@ std::optional<std::string> FileChooser::askSaveAsName(const std::string& initial
     // The editor asks "Warning - File Exists, save anyway ?" itself.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!initialName.empty()) dialog.selectFile(qtText(initialName));
-    centreOnScreen(dialog);
+    common::centreOnScreen(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return stdText(dialog.selectedFiles().first());
 }

@@ -1,6 +1,8 @@
 // The font dialog over the settings' screen font.
 #include "editor/app/font_dialog.h"
 
+#include "common/dialog_placement.h"
+
 #include "editor/app/editor_font.h"
 #include "editor/app/help_panels.h"
 #include "editor/files/settings_profile.h"
@@ -116,7 +118,7 @@ FontDialog::FontDialog(QWidget* parent, Settings& settings, std::function<void()
     bold_->setChecked(current.bold());
     if (it != families_.end()) list_->setCurrentRow(static_cast<int>(it - families_.begin()));
     adjustSize();
-    centreOnScreen(*this);
+    common::centreOnScreen(*this);
 }
 
 void FontDialog::showFont(int row) {

@@ -4,11 +4,6 @@
 #include "editor/app/window_kit.h"
 #include "editor/core/commands.h"
 
-#include <QDialogButtonBox>
-#include <QPushButton>
-#include <QTextBrowser>
-#include <QVBoxLayout>
-
 #include <algorithm>
 #include <utility>
 
@@ -185,11 +180,10 @@ const std::pair<int, int> kItemPanels[] = {
     {cmd::KeysHelp, kKeysHelp},
 };
 
-QString contentsHtml() {
-    QString html = "<ul>";
-    for (const HelpPanel& p : kPanels)
-        html += QString("<li><a href=\"panel:%1\">%2</a></li>").arg(p.id).arg(p.title);
-    return html + "</ul>";
+common::HelpPage helpPage(int id) {
+    const HelpPanel* p = findHelpPanel(id);
+    if (!p) return {kHelpContents, QString("Contents"), qtText(common::helpContentsHtml(kPanels))};
+    return {p->id, qtText(p->title), qtText(p->html)};
 }
 
 } // namespace
@@ -215,33 +209,7 @@ int helpPanelForItem(int itemId) {
     return kProductHelp;
 }
 
-HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent), browser_(new QTextBrowser(this)) {
-    setWindowTitle(kHelpTitle);
-    browser_->setOpenLinks(false);
-    connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-        if (url.scheme() == "panel") showPanel(url.path().toInt());
-    });
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* contents = buttons->addButton("&Contents", QDialogButtonBox::ActionRole);
-    QPushButton* close = buttons->addButton("C&lose", QDialogButtonBox::RejectRole);
-    connect(contents, &QPushButton::clicked, this, [this] { showPanel(kHelpContents); });
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(browser_);
-    layout->addWidget(buttons);
-    resize(560, 440);
-}
-
-void HelpWindow::showPanel(int id) {
-    const HelpPanel* p = findHelpPanel(id);
-    QString title = p ? qtText(p->title) : QString("Contents");
-    QString body = p ? qtText(p->html) : contentsHtml();
-    panel_ = p ? p->id : kHelpContents;
-    browser_->setHtml(QString("<h3>%1</h3>%2").arg(title, body));
-}
-
-QString HelpWindow::text() const {
-    return browser_->toPlainText();
-}
+HelpWindow::HelpWindow(QWidget* parent)
+    : common::HelpWindow(parent, {kHelpTitle, "&Contents", "C&lose", QSize(560, 440)}, helpPage) {}
 
 } // namespace quillet::app

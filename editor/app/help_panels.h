@@ -1,25 +1,19 @@
 // quillet's help: panels by number, the menu-item-to-panel table and the help window.
 #pragma once
 
-#include <QDialog>
+#include "common/help_window.h"
 
 #include <vector>
 
-class QTextBrowser;
-
 namespace quillet::app {
 
-struct HelpPanel {
-    int id;
-    const char* title;
-    const char* html; // links to other panels read "panel:<number>"
-};
+using common::HelpPanel;
 
 inline constexpr const char* kHelpTitle = "Quillet Help"; // string-table entry 51
 
-inline constexpr int kHelpContents = 0; // the list of every panel
-inline constexpr int kGeneralHelp = 1;  // the editor as a whole
-inline constexpr int kProductHelp = 5;  // Product Information; items without a panel of their own
+using common::kHelpContents;           // the list of every panel
+inline constexpr int kGeneralHelp = 1; // the editor as a whole
+inline constexpr int kProductHelp = 5; // Product Information; items without a panel of their own
 inline constexpr int kRecentFilesHelp = 102;
 inline constexpr int kFindSharedHelp = 208;
 inline constexpr int kDetabHelp = 210;
@@ -42,17 +36,10 @@ const std::vector<HelpPanel>& helpPanels();
 // the find history items 208, the recent files 102, anything else 5.
 int helpPanelForItem(int itemId);
 
-// The help window: one panel at a time; links lead to other panels.
-class HelpWindow : public QDialog {
+// The help window over these panels; a number without a panel shows the contents.
+class HelpWindow : public common::HelpWindow {
 public:
     explicit HelpWindow(QWidget* parent);
-    void showPanel(int id);
-    int panel() const { return panel_; }
-    QString text() const;
-
-private:
-    QTextBrowser* browser_;
-    int panel_ = -1;
 };
 
 } // namespace quillet::app

@@ -1,6 +1,7 @@
 // quillet's main window: frame, menus, the engine's window interfaces, start-up and closing.
 #include "editor/app/main_window.h"
 
+#include "common/app_icons.h"
 #include "common/message_boxes.h"
 #include "editor/app/detab_dialog.h"
 #include "editor/app/edit_window.h"
@@ -63,8 +64,7 @@ bool fileExists(const std::string& path) {
 MainWindow::MainWindow(StartOptions options, WindowConfig config)
     : options_(std::move(options)), config_(std::move(config)), session_(makeFileSession()),
       store_(config_.userProfilePath), d_(ed_, session_), chooser_(this),
-      edit_(new EditWindow(d_, store_.settings().colors, this)), busyIndicator_(new QLabel(this)),
-      settingsTimer_(new QTimer(this)) {
+      edit_(new EditWindow(d_, store_.settings().colors, this)), settingsTimer_(new QTimer(this)) {
     ed_.ui = this;
     ed_.clipboard = &clipboard_;
     ed_.insertMode = true; // the system's insert-mode setting
@@ -79,11 +79,7 @@ MainWindow::MainWindow(StartOptions options, WindowConfig config)
     setWindowIcon(quillPixmap(32));
     setCentralWidget(edit_);
     buildMenus();
-    busyIndicator_->setObjectName("1100");
-    busyIndicator_->setPixmap(busyPixmap());
-    busyIndicator_->setFixedSize(16, 16);
-    QMainWindow::menuBar()->setCornerWidget(busyIndicator_, Qt::TopRightCorner);
-    busyIndicator_->hide();
+    busyIndicator_ = common::addBusyIndicator(*this, busyPixmap(), 1100);
     edit_->unusedKey = [this](const QKeyEvent& key) {
         if (key.key() == Qt::Key_F1) showHelp(HelpRequest::General);
     };

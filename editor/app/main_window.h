@@ -161,7 +161,7 @@ private:
     QSocketNotifier* linkNotifier_ = nullptr;
 
     EditWindow* edit_;
-    QLabel* busyIndicator_;
+    QLabel* busyIndicator_ = nullptr;
     QTimer* settingsTimer_;
     std::map<int, QAction*> actions_;
     std::map<int, QMenu*> menus_;

@@ -1,6 +1,8 @@
 // The Undo List: its owner-drawn items and its buttons over the undo store.
 #include "editor/app/undo_list_dialog.h"
 
+#include "common/dialog_placement.h"
+
 #include "editor/app/help_panels.h"
 #include "editor/tools/undo_store.h"
 
@@ -70,7 +72,7 @@ UndoListDialog::UndoListDialog(QWidget* parent, UndoStore& undo,
     layout->addLayout(row);
     refill();
     adjustSize();
-    centreOnScreen(*this);
+    common::centreOnScreen(*this);
 }
 
 void UndoListDialog::refill() {

@@ -1,6 +1,8 @@
-// Text conversion, menu texts, centring and box styles shared by quillet's windows.
+// Text conversion, menu texts, box styles and dialog pieces shared by quillet's windows.
 #include "editor/app/window_kit.h"
 
+#include "common/dialog_placement.h"
+#include "common/menu_text.h"
 #include "common/message_boxes.h"
 
 #include "editor/app/icons.h"
@@ -11,15 +13,12 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPushButton>
-#include <QScreen>
 #include <QWidget>
 
 namespace quillet::app {
 
 QString menuText(std::string_view text) {
-    QString out = qtText(text);
-    out.replace(QLatin1Char('&'), QLatin1String("&&"));
-    out.replace(QLatin1Char('~'), QLatin1Char('&'));
+    QString out = common::menuText(text);
     // The resources sometimes put blanks after the tab ("\t Ctrl+A").
     qsizetype tab = out.indexOf(QLatin1Char('\t'));
     if (tab >= 0) {
@@ -33,15 +32,6 @@ QString buttonText(std::string_view text) {
     QString out = menuText(text);
     qsizetype tab = out.indexOf(QLatin1Char('\t'));
     return tab >= 0 ? out.left(tab) : out;
-}
-
-void centreOnScreen(QWidget& window) {
-    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    QRect area = screen->availableGeometry();
-    QSize size = window.frameGeometry().size();
-    window.move(area.x() + (area.width() - size.width()) / 2,
-                area.y() + (area.height() - size.height()) / 2);
 }
 
 int boxStyle(Buttons buttons, Icon icon) {
@@ -148,7 +138,7 @@ QPushButton* FormDialog::addHelp(const HelpShower& help, int panel) {
 int FormDialog::run() {
     buttons_->addStretch();
     adjustSize();
-    centreOnScreen(*this);
+    common::centreOnScreen(*this);
     return exec();
 }
 

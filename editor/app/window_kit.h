@@ -1,4 +1,4 @@
-// Small pieces every window of quillet uses: text conversion, menu texts, centring, box styles.
+// Small pieces every window of quillet uses: text conversion, menu texts, box styles, dialogs.
 #pragma once
 
 #include "editor/core/editor_ui.h"
@@ -26,14 +26,11 @@ inline std::string stdText(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
-// A menu or button text as the resources write it: "~" marks the mnemonic ("&" for Qt, a
-// literal "&" doubled); the part after "\t" is the key shown at the right of a menu item.
+// A menu or button text as the resources write it (common::menuText); the key after "\t" is
+// shown without the blanks the resources sometimes put around it.
 QString menuText(std::string_view text);
 // The same without the key part (buttons and check boxes).
 QString buttonText(std::string_view text);
-
-// Places a window in the middle of the screen it is on (every dialog opens there).
-void centreOnScreen(QWidget& window);
 
 // The message-box style of the shared helpers for a set of buttons and an icon.
 int boxStyle(Buttons buttons, Icon icon);

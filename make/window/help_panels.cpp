@@ -1,11 +1,6 @@
 // anvil's help panels: short texts for the main window, its menus and its dialogs.
 #include "make/window/help_panels.h"
 
-#include <QDialogButtonBox>
-#include <QPushButton>
-#include <QTextBrowser>
-#include <QVBoxLayout>
-
 #include <string>
 
 namespace anvil {
@@ -112,17 +107,16 @@ const std::pair<int, int> kMenuPanels[] = {
     {2503, 602}, {2504, 601}, {2505, 600},
 };
 
-std::string contentsHtml() {
-    std::string html = "<ul>";
-    for (const HelpPanel& p : kPanels)
-        html += "<li><a href=\"panel:" + std::to_string(p.id) + "\">" + p.title + "</a></li>";
-    return html + "</ul>";
+common::HelpPage helpPage(int id) {
+    const HelpPanel* p = findHelpPanel(id);
+    if (!p) p = findHelpPanel(kHelpContents);
+    return {p->id, QString::fromUtf8(p->title), QString::fromUtf8(p->html)};
 }
 
 } // namespace
 
 const HelpPanel* findHelpPanel(int id) {
-    static const std::string contents = contentsHtml();
+    static const std::string contents = common::helpContentsHtml(kPanels);
     static const HelpPanel contentsPanel{kHelpContents, "Help contents", contents.c_str()};
     if (id == kHelpContents) return &contentsPanel;
     for (const HelpPanel& p : kPanels)
@@ -138,29 +132,7 @@ int helpPanelForMenu(int menuId) {
                                                : kGeneralHelp;
 }
 
-HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent), browser_(new QTextBrowser(this)) {
-    setWindowTitle("Anvil Help");
-    browser_->setOpenLinks(false);
-    connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-        if (url.scheme() == "panel") showPanel(url.path().toInt());
-    });
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* contents = buttons->addButton("Contents", QDialogButtonBox::ActionRole);
-    QPushButton* close = buttons->addButton("Close", QDialogButtonBox::RejectRole);
-    connect(contents, &QPushButton::clicked, this, [this] { showPanel(kHelpContents); });
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(browser_);
-    layout->addWidget(buttons);
-    resize(520, 420);
-}
-
-void HelpWindow::showPanel(int id) {
-    const HelpPanel* p = findHelpPanel(id);
-    if (!p) p = findHelpPanel(kHelpContents);
-    panel_ = p->id;
-    browser_->setHtml(
-        QString("<h3>%1</h3>%2").arg(QString::fromUtf8(p->title), QString::fromUtf8(p->html)));
-}
+HelpWindow::HelpWindow(QWidget* parent)
+    : common::HelpWindow(parent, {"Anvil Help", "Contents", "Close", QSize(520, 420)}, helpPage) {}
 
 } // namespace anvil

@@ -7,6 +7,9 @@
 #include "make/window/user_menu_dialog.h"
 #include "make/window/window_kit.h"
 
+#include "common/app_icons.h"
+#include "common/dialog_placement.h"
+#include "common/menu_text.h"
 #include "common/message_boxes.h"
 #include "platform/paths.h"
 
@@ -99,18 +102,14 @@ QString toQString(std::string_view text) {
 MainWindow::MainWindow(const CommandLine& line, std::string runPath, platform::Profile& profile,
                        EngineConfig config)
     : line_(line), runPath_(std::move(runPath)), profile_(profile),
-      settings_(readSettings(profile)), panes_(new OutputPanes(this)),
-      busyIndicator_(new QLabel(this)), bridge_(*this, this), jobs_(this) {
+      settings_(readSettings(profile)), panes_(new OutputPanes(this)), bridge_(*this, this),
+      jobs_(this) {
     setWindowIcon(anvilPixmap(32));
     setCentralWidget(panes_);
     panes_->split().setLevel(settings_.splitLevel);
     focusField_ = &panes_->results();
-    busyIndicator_->setObjectName("1120");
-    busyIndicator_->setPixmap(busyPixmap());
-    busyIndicator_->setFixedSize(16, 16);
     buildMenus();
-    menuBar()->setCornerWidget(busyIndicator_, Qt::TopRightCorner);
-    busyIndicator_->hide();
+    busyIndicator_ = common::addBusyIndicator(*this, busyPixmap(), 1120);
 
     if (config.runPath.empty()) config.runPath = runPath_;
     engine_ = std::make_unique<MakeEngine>(bridge_, config);
@@ -133,7 +132,7 @@ MainWindow::~MainWindow() {
 // ---- menus
 
 QAction* MainWindow::addItem(QMenu* parent, int id, const char* text) {
-    QAction* action = parent->addAction(menuText(text));
+    QAction* action = parent->addAction(common::menuText(text));
     action->setData(id);
     connect(action, &QAction::triggered, this, [this, id] { command(id); });
     actions_[id] = action;
@@ -151,7 +150,7 @@ void MainWindow::buildMenus() {
             }
             continue;
         }
-        QMenu* m = menuBar()->addMenu(menuText(item.text));
+        QMenu* m = menuBar()->addMenu(common::menuText(item.text));
         m->menuAction()->setData(item.id);
         m->installEventFilter(this); // F1 on an item shows its help
         // The enabling is decided as each menu is about to be shown.
@@ -285,7 +284,7 @@ void MainWindow::rebuildUserMenus() {
         actions_.erase(a->data().toInt());
     menus->clear();
     for (const UserMenu& m : engine_->userMenus()) {
-        QAction* a = menus->addAction(menuText(m.title));
+        QAction* a = menus->addAction(common::menuText(m.title));
         int id = kUserMenuBase + m.id;
         a->setData(id);
         connect(a, &QAction::triggered, this, [this, id] { command(id); });
@@ -299,7 +298,7 @@ void MainWindow::openUserMenu(int menuId) {
         if (m.id != menuId) continue;
         UserMenuDialog dialog(
             m, [this](int item, int state) { engine_->setItemState(item, state); }, this);
-        centreOnScreen(dialog);
+        common::centreOnScreen(dialog);
         dialog.exec();
         return;
     }
@@ -428,7 +427,7 @@ void MainWindow::viewMakeData() {
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer_ = viewer;
     viewer->show();
-    centreOnScreen(*viewer);
+    common::centreOnScreen(*viewer);
 }
 
 // ---- dialogs
@@ -455,7 +454,7 @@ void MainWindow::showStatistics() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     statistics_ = dialog;
     dialog->show();
-    centreOnScreen(*dialog);
+    common::centreOnScreen(*dialog);
 }
 
 void MainWindow::showDependencies() {
@@ -465,7 +464,7 @@ void MainWindow::showDependencies() {
             return startJob(std::move(work), std::move(done));
         },
         [this] { showHelp(306); }, this);
-    centreOnScreen(dialog);
+    common::centreOnScreen(dialog);
     dialog.exec();
 }
 

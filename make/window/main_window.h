@@ -139,7 +139,7 @@ private:
     platform::Profile& profile_;
     AnvilSettings settings_;
     OutputPanes* panes_;
-    QLabel* busyIndicator_;
+    QLabel* busyIndicator_ = nullptr;
     std::map<int, QAction*> actions_;
     std::map<int, QMenu*> menus_;
     WindowBridge bridge_;

@@ -4,6 +4,8 @@
 #include "make/window/byte_text.h"
 #include "make/window/window_kit.h"
 
+#include "common/menu_text.h"
+
 #include <QAction>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -39,10 +41,10 @@ MakeDataViewer::MakeDataViewer(const std::string& makeText,
     if (!shown.empty() && shown.back() == kEofMark) shown.remove_suffix(1);
     field_->setPlainText(decodeExact(shown));
 
-    QMenu* edit = menuBar_->addMenu(menuText("~Edit"));
+    QMenu* edit = menuBar_->addMenu(common::menuText("~Edit"));
     int id = kEditMenuFirstId;
     for (const EditItem& item : kEditItems) {
-        QAction* action = edit->addAction(menuText(item.text));
+        QAction* action = edit->addAction(common::menuText(item.text));
         action->setData(id++);
         connect(action, &QAction::triggered, this,
                 [this, command = item.command] { runEditCommand(*field_, command); });
@@ -50,8 +52,8 @@ MakeDataViewer::MakeDataViewer(const std::string& makeText,
     connect(edit, &QMenu::aboutToShow, this, &MakeDataViewer::refreshEditMenu);
     // The field knows the other keys the Edit items show; this one is the menu's own.
     new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace), this, [this] { field_->undo(); });
-    QMenu* options = menuBar_->addMenu(menuText("~Options"));
-    QAction* wrap = options->addAction(menuText("~Word Wrap"));
+    QMenu* options = menuBar_->addMenu(common::menuText("~Options"));
+    QAction* wrap = options->addAction(common::menuText("~Word Wrap"));
     wrap->setData(kWordWrapId);
     wrap->setCheckable(true);
     connect(wrap, &QAction::toggled, this, [this](bool on) {

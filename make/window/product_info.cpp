@@ -2,7 +2,8 @@
 #include "make/window/product_info.h"
 
 #include "make/window/icons.h"
-#include "make/window/window_kit.h"
+
+#include "common/dialog_placement.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -41,7 +42,7 @@ void showProductInformation(QWidget* parent, const std::function<void()>& help) 
     layout->addLayout(top);
     layout->addLayout(buttons);
     dialog.adjustSize();
-    centreOnScreen(dialog);
+    common::centreOnScreen(dialog);
     dialog.exec();
 }
 

@@ -1,4 +1,4 @@
-// Menu texts, dialog units, centring and the Edit commands shared by anvil's windows.
+// Dialog units and the Edit commands shared by anvil's windows.
 #include "make/window/window_kit.h"
 
 #include <QClipboard>
@@ -6,20 +6,11 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QTextDocument>
-#include <QWidget>
 
 #include <cmath>
 
 namespace anvil {
-
-QString menuText(std::string_view text) {
-    QString out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    out.replace(QLatin1Char('&'), QLatin1String("&&"));
-    out.replace(QLatin1Char('~'), QLatin1Char('&'));
-    return out;
-}
 
 DialogUnits::DialogUnits(const QFont& font) {
     QFontMetricsF metrics(font);
@@ -32,15 +23,6 @@ int DialogUnits::across(double units) const {
 }
 int DialogUnits::down(double units) const {
     return static_cast<int>(std::lround(units * y_));
-}
-
-void centreOnScreen(QWidget& window) {
-    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    QRect area = screen->availableGeometry();
-    QSize size = window.frameGeometry().size();
-    window.move(area.x() + (area.width() - size.width()) / 2,
-                area.y() + (area.height() - size.height()) / 2);
 }
 
 void runEditCommand(QPlainTextEdit& field, EditCommand command) {

@@ -1,19 +1,11 @@
-// Small pieces every window of anvil uses: menu texts, dialog units, centring, the Edit commands.
+// Small pieces anvil's windows use: dialog units and the Edit commands.
 #pragma once
 
 #include <QFont>
-#include <QString>
-
-#include <string_view>
 
 class QPlainTextEdit;
-class QWidget;
 
 namespace anvil {
-
-// A menu text as the resources write it: "~" marks the mnemonic, the part after "\t" is the
-// key shown beside the item. A literal "&" stays one.
-QString menuText(std::string_view text);
 
 // Dialog units of a font: a quarter of the average character width across, an eighth of the
 // character height down.
@@ -27,9 +19,6 @@ private:
     double x_;
     double y_;
 };
-
-// Places a window in the middle of the screen it is on (every dialog opens there).
-void centreOnScreen(QWidget& window);
 
 // The Edit menu's commands on a multi-line field, and when each may be chosen.
 enum class EditCommand { Undo, Cut, Copy, Paste, Clear };

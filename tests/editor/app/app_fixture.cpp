@@ -1,11 +1,12 @@
 // The window fixture: profiles, boxes, key words and buffer views.
 #include "app_fixture.h"
 
-#include "commands_fixture.h"
 #include "common/message_boxes.h"
 #include "editor/app/edit_window.h"
 #include "editor/core/line_model.h"
+#include "key_words.h"
 #include "qt_fixture.h"
+#include "test_editor.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -34,7 +35,7 @@ BoxRecorder::~BoxRecorder() {
 }
 
 WindowTest::WindowTest() {
-    anvil_testing::ensureApplication();
+    testing_support::ensureApplication();
     static int counter = 0;
     sharedBlock =
         "/QUILLET.SHM.test." + std::to_string(::getpid()) + "." + std::to_string(++counter);
@@ -81,12 +82,7 @@ std::unique_ptr<MainWindow> WindowTest::openText(std::string_view text, std::str
 
 void WindowTest::keys(MainWindow& window, std::string_view words) {
     QWidget* target = &window.editWindow();
-    while (!words.empty()) {
-        std::size_t blank = words.find(' ');
-        std::string_view word = words.substr(0, blank);
-        words = blank == std::string_view::npos ? std::string_view{} : words.substr(blank + 1);
-        if (word.empty()) continue;
-        quillet::KeyPress k = dispatch_testing::keyPress(word);
+    editor_testing::forEachKeyPress(words, [&](const quillet::KeyPress& k) {
         const auto modifiers = Qt::KeyboardModifiers::fromInt(static_cast<int>(k.modifiers));
         const QString text = QString::fromStdString(k.text);
         if (!k.release) {
@@ -96,7 +92,7 @@ void WindowTest::keys(MainWindow& window, std::string_view words) {
         QKeyEvent release(QEvent::KeyRelease, k.key, modifiers, k.nativeScanCode, 0, 0, text);
         QApplication::sendEvent(target, &release);
         settle();
-    }
+    });
 }
 
 void WindowTest::settle() {
@@ -111,22 +107,7 @@ void WindowTest::paint(MainWindow& window) {
 std::string WindowTest::state(MainWindow& window) {
     Editor& ed = window.editor();
     EditorLock::Guard guard(ed.lock);
-    const TextBuffer& b = ed.buf();
-    Offset lo = 0, hi = 0;
-    if (b.selectionActive) {
-        lo = std::min(b.selectionStart, b.selectionEnd);
-        hi = std::max(b.selectionStart, b.selectionEnd);
-    }
-    std::string out;
-    for (Offset i = 0; i < b.length; ++i) {
-        if (hi > lo && i == hi) out.push_back(']');
-        if (hi > lo && i == lo) out.push_back('[');
-        if (i == b.cursor) out.push_back('|');
-        if (i == b.length - 1) break;
-        if (b.text[i] == '\r' && b.text[i + 1] == '\n') continue;
-        out.push_back(b.text[i]);
-    }
-    return out;
+    return editor_testing::markedText(ed.buf());
 }
 
 std::string WindowTest::bytes(MainWindow& window) {

@@ -45,7 +45,7 @@ class DialogTest : public WindowTest {
 protected:
     // Runs command `id`, whose modal dialog `fill` fills in; then "~Ok" (id 1) is pressed.
     void fillIn(MainWindow& window, int id, std::function<void(QWidget&)> fill) {
-        anvil_testing::whenModalShows([fill](QWidget& dialog) {
+        testing_support::whenModalShows([fill](QWidget& dialog) {
             fill(dialog);
             control<QPushButton>(dialog, 1)->click();
         });
@@ -108,7 +108,7 @@ TEST_F(DialogTest, TabSizesOutsideTheirRangeAreRefused) {
     auto window = openText("x|");
     for (const char* field : {"0", "abc"}) {
         SCOPED_TRACE(field);
-        anvil_testing::whenModalShows([field](QWidget& d) {
+        testing_support::whenModalShows([field](QWidget& d) {
             control<QLineEdit>(d, 3202)->setText(field);
             control<QPushButton>(d, 1)->click(); // refused: the dialog stays
             EXPECT_TRUE(d.isVisible());
@@ -134,7 +134,7 @@ TEST_F(DialogTest, GotoLineGoesThereAndRemembersTheText) {
 TEST_F(DialogTest, DeTabAllExpandsOnItsWorkerAndCloses) {
     auto window = openText("\tab\nc\td|");
     keys(*window, "x A-Bksp"); // an undo step, which De-Tab All drops
-    anvil_testing::whenModalShows([](QWidget& d) {
+    testing_support::whenModalShows([](QWidget& d) {
         EXPECT_EQ(d.objectName(), "3050");
         control<QLineEdit>(d, quillet::app::kDetabField)->setText("4");
         control<QPushButton>(d, quillet::app::kDetabStartButton)->click();

@@ -125,13 +125,13 @@ TEST_F(StartTest, TwoCopiesShareTheFindHistory) {
 TEST_F(StartTest, ASettingAnotherCopySavedIsTakenIn) {
     auto first = openText("x|");
     auto second = openText("y|", "other.c");
-    anvil_testing::whenModalShows([](QWidget& dialog) {
+    testing_support::whenModalShows([](QWidget& dialog) {
         dialog.findChild<QLineEdit*>("3202")->setText("6");
         dialog.findChild<QPushButton*>("1")->click();
     });
     quillet::dispatchCommand(first->dispatcher(), cmd::Tabs);
     first->close(); // writes quillet.ini
-    EXPECT_TRUE(anvil_testing::waitUntil(
+    EXPECT_TRUE(testing_support::waitUntil(
         [&] { return quillet::workingTabSize(second->editor()) == 6; }, 5000));
 }
 
@@ -147,9 +147,9 @@ protected:
             std::async(std::launch::async, [argv] { return testing_support::runProgram(argv); });
         std::string socket;
         platform::windowSocketPath(peer, socket);
-        EXPECT_TRUE(anvil_testing::waitUntil([&] { return std::filesystem::exists(socket); }));
+        EXPECT_TRUE(testing_support::waitUntil([&] { return std::filesystem::exists(socket); }));
         EXPECT_EQ(window.link()->linkTo(peer, 5000), 0);
-        EXPECT_TRUE(anvil_testing::waitUntil([&] {
+        EXPECT_TRUE(testing_support::waitUntil([&] {
             return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
         }));
         return result.get().out;

@@ -49,9 +49,9 @@ public:
     // shown as "\n", the EOF character left out).
     std::string state() const;
 
-    // Presses keys given as words separated by blanks, each through the key translator and
-    // dispatchKey, running the commands they post as the window would: "a" types a, "C-f" is
-    // Ctrl+F, "S-Right" Shift+Right, "A-KP1" Alt with keypad 1, "~Alt" lets Alt go, "Space".
+    // Presses keys given as words separated by blanks (key_words.h), each through the key
+    // translator and dispatchKey, running the commands they post as the window would: "a" types
+    // a, "C-f" is Ctrl+F, "S-Right" Shift+Right, "A-KP1" Alt with keypad 1, "~Alt" lets Alt go.
     // Returns whether the last key was used.
     bool keys(std::string_view words);
     // Runs the commands posted so far.
@@ -67,8 +67,5 @@ public:
     quillet::Dispatcher d;
     quillet::KeyTranslator translator;
 };
-
-// The key press a key word stands for (see DispatchTest::keys).
-quillet::KeyPress keyPress(std::string_view word);
 
 } // namespace dispatch_testing

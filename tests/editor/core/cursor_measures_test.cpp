@@ -24,43 +24,6 @@ struct MoveCase {
     std::string after;
 };
 
-std::int64_t left(const Editor& ed) {
-    return charLeftStep(ed);
-}
-std::int64_t right(const Editor& ed) {
-    return charRightStep(ed);
-}
-std::int64_t wordLeft(const Editor& ed) {
-    return wordLeftDistance(ed);
-}
-std::int64_t wordRight(const Editor& ed) {
-    return wordRightDistance(ed);
-}
-std::int64_t up(const Editor& ed) {
-    return lineUpDistance(ed);
-}
-std::int64_t down(const Editor& ed) {
-    return lineDownDistance(ed);
-}
-std::int64_t pageUp(const Editor& ed) {
-    return pageUpDistance(ed);
-}
-std::int64_t pageDown(const Editor& ed) {
-    return pageDownDistance(ed);
-}
-std::int64_t home(const Editor& ed) {
-    return firstNonBlankDistance(ed);
-}
-std::int64_t end(const Editor& ed) {
-    return lastNonBlankDistance(ed);
-}
-std::int64_t tabBack(const Editor& ed) {
-    return blanksBeforeTabStop(ed);
-}
-std::int64_t tabOn(const Editor& ed) {
-    return blanksToTabStop(ed);
-}
-
 void runMoves(const std::vector<MoveCase>& cases, TextEncoding encoding = TextEncoding::Utf8) {
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.before);
@@ -77,63 +40,65 @@ void runMoves(const std::vector<MoveCase>& cases, TextEncoding encoding = TextEn
 
 TEST(CursorMeasures, CharacterSteps) {
     runMoves({
-        {"left at start", "|ab", left, Way::Left, "|ab"},
-        {"left", "ab|", left, Way::Left, "a|b"},
-        {"left over a line end", "ab\n|cd", left, Way::Left, "ab|\ncd"},
-        {"left over a UTF-8 character", "a\xE2\x82\xAC|b", left, Way::Left,
+        {"left at start", "|ab", charLeftStep, Way::Left, "|ab"},
+        {"left", "ab|", charLeftStep, Way::Left, "a|b"},
+        {"left over a line end", "ab\n|cd", charLeftStep, Way::Left, "ab|\ncd"},
+        {"left over a UTF-8 character", "a\xE2\x82\xAC|b", charLeftStep, Way::Left,
          "a|\xE2\x82\xAC"
          "b"},
-        {"right", "|ab", right, Way::Right, "a|b"},
-        {"right at the EOF character", "ab|", right, Way::Right, "ab|"},
-        {"right over a line end", "ab|\ncd", right, Way::Right, "ab\n|cd"},
-        {"right over a UTF-8 character", "a|\xC3\xA9z", right, Way::Right, "a\xC3\xA9|z"},
-        {"right over an invalid byte", "a|\x80z", right, Way::Right, "a\x80|z"},
+        {"right", "|ab", charRightStep, Way::Right, "a|b"},
+        {"right at the EOF character", "ab|", charRightStep, Way::Right, "ab|"},
+        {"right over a line end", "ab|\ncd", charRightStep, Way::Right, "ab\n|cd"},
+        {"right over a UTF-8 character", "a|\xC3\xA9z", charRightStep, Way::Right, "a\xC3\xA9|z"},
+        {"right over an invalid byte", "a|\x80z", charRightStep, Way::Right, "a\x80|z"},
     });
 }
 
 TEST(CursorMeasures, CodePage850StepsAreBytes) {
     runMoves(
         {
-            {"left", "a\xC3\xA9|", left, Way::Left, "a\xC3|\xA9"},
-            {"right", "|\xC3\xA9", right, Way::Right, "\xC3|\xA9"},
+            {"left", "a\xC3\xA9|", charLeftStep, Way::Left, "a\xC3|\xA9"},
+            {"right", "|\xC3\xA9", charRightStep, Way::Right, "\xC3|\xA9"},
         },
         TextEncoding::Cp850);
 }
 
 TEST(CursorMeasures, WordDistances) {
     runMoves({
-        {"right over a word and its spaces", "|foo  bar", wordRight, Way::Right, "foo  |bar"},
-        {"right stops at a line end", "fo|o\nbar", wordRight, Way::Right, "foo|\nbar"},
-        {"right on a line end is 0", "foo|\nbar", wordRight, Way::Right, "foo|\nbar"},
-        {"right: a TAB is no separator", "|a\tb c", wordRight, Way::Right, "a\tb |c"},
-        {"left to the word start", "foo  ba|r", wordLeft, Way::Left, "foo  |bar"},
-        {"left over spaces", "foo  |bar", wordLeft, Way::Left, "|foo  bar"},
-        {"left at a line start is 0", "foo\n|bar", wordLeft, Way::Left, "foo\n|bar"},
-        {"left from a line end", "ab cd|\nx", wordLeft, Way::Left, "ab |cd\nx"},
+        {"right over a word and its spaces", "|foo  bar", wordRightDistance, Way::Right,
+         "foo  |bar"},
+        {"right stops at a line end", "fo|o\nbar", wordRightDistance, Way::Right, "foo|\nbar"},
+        {"right on a line end is 0", "foo|\nbar", wordRightDistance, Way::Right, "foo|\nbar"},
+        {"right: a TAB is no separator", "|a\tb c", wordRightDistance, Way::Right, "a\tb |c"},
+        {"left to the word start", "foo  ba|r", wordLeftDistance, Way::Left, "foo  |bar"},
+        {"left over spaces", "foo  |bar", wordLeftDistance, Way::Left, "|foo  bar"},
+        {"left at a line start is 0", "foo\n|bar", wordLeftDistance, Way::Left, "foo\n|bar"},
+        {"left from a line end", "ab cd|\nx", wordLeftDistance, Way::Left, "ab |cd\nx"},
     });
 }
 
 TEST(CursorMeasures, LineMovesKeepTheDisplayColumn) {
     runMoves({
-        {"down", "ab|cd\nefgh", down, Way::Right, "abcd\nef|gh"},
-        {"down to a shorter line", "abc|d\nx\nefgh", down, Way::Right, "abcd\nx|\nefgh"},
-        {"down on the last line goes to its end", "ab|cd", down, Way::Right, "abcd|"},
-        {"up", "abcd\nef|gh", up, Way::Left, "ab|cd\nefgh"},
-        {"up on the first line stays", "ab|cd", up, Way::Left, "ab|cd"},
-        {"down through a tab", "\tx|y\nabcdefgh", down, Way::Right, "\txy\nabcde|fgh"},
-        {"down stops before a tab that would pass the column", "ab|\n\tx", down, Way::Right,
-         "ab\n|\tx"},
-        {"up across UTF-8 characters", "\xC3\xA9\xC3\xA9x\nab|c", up, Way::Left,
+        {"down", "ab|cd\nefgh", lineDownDistance, Way::Right, "abcd\nef|gh"},
+        {"down to a shorter line", "abc|d\nx\nefgh", lineDownDistance, Way::Right,
+         "abcd\nx|\nefgh"},
+        {"down on the last line goes to its end", "ab|cd", lineDownDistance, Way::Right, "abcd|"},
+        {"up", "abcd\nef|gh", lineUpDistance, Way::Left, "ab|cd\nefgh"},
+        {"up on the first line stays", "ab|cd", lineUpDistance, Way::Left, "ab|cd"},
+        {"down through a tab", "\tx|y\nabcdefgh", lineDownDistance, Way::Right, "\txy\nabcde|fgh"},
+        {"down stops before a tab that would pass the column", "ab|\n\tx", lineDownDistance,
+         Way::Right, "ab\n|\tx"},
+        {"up across UTF-8 characters", "\xC3\xA9\xC3\xA9x\nab|c", lineUpDistance, Way::Left,
          "\xC3\xA9\xC3\xA9|x\nabc"},
     });
 }
 
 TEST(CursorMeasures, PageMovesSkipLinesAndKeepTheWantedColumn) {
     runMoves({
-        {"page down", "ab|c\nd\nefg\nh", pageDown, Way::Right, "abc\nd\nef|g\nh"},
-        {"page down past the end", "ab\nc|d", pageDown, Way::Right, "ab\ncd|"},
-        {"page up", "a\nb\ncde\nfg|h", pageUp, Way::Left, "a\nb|\ncde\nfgh"},
-        {"page up on the first line stays on it", "abc|d", pageUp, Way::Left, "abc|d"},
+        {"page down", "ab|c\nd\nefg\nh", pageDownDistance, Way::Right, "abc\nd\nef|g\nh"},
+        {"page down past the end", "ab\nc|d", pageDownDistance, Way::Right, "ab\ncd|"},
+        {"page up", "a\nb\ncde\nfg|h", pageUpDistance, Way::Left, "a\nb|\ncde\nfgh"},
+        {"page up on the first line stays on it", "abc|d", pageUpDistance, Way::Left, "abc|d"},
     });
 }
 
@@ -148,25 +113,27 @@ TEST(CursorMeasures, PageMovesStopBeforeSplittingACharacter) {
 
 TEST(CursorMeasures, FirstAndLastNonBlank) {
     runMoves({
-        {"home to text", "  ab|c", home, Way::Right, "  |abc"},
-        {"home from the blanks", "|  abc", home, Way::Right, "  |abc"},
-        {"end to text", "|ab  \nx", end, Way::Right, "ab|  \nx"},
-        {"end from inside trailing blanks", "ab  | \nx", end, Way::Right, "ab|   \nx"},
-        {"end of a blank line", " \t|", end, Way::Right, "| \t"},
+        {"home to text", "  ab|c", firstNonBlankDistance, Way::Right, "  |abc"},
+        {"home from the blanks", "|  abc", firstNonBlankDistance, Way::Right, "  |abc"},
+        {"end to text", "|ab  \nx", lastNonBlankDistance, Way::Right, "ab|  \nx"},
+        {"end from inside trailing blanks", "ab  | \nx", lastNonBlankDistance, Way::Right,
+         "ab|   \nx"},
+        {"end of a blank line", " \t|", lastNonBlankDistance, Way::Right, "| \t"},
     });
 }
 
 TEST(CursorMeasures, TabStopBlanks) {
     runMoves({
-        {"back over spaces to the stop", "      |x", tabBack, Way::Left, "    |  x"},
-        {"back over a full stop", "    |x", tabBack, Way::Left, "|    x"},
-        {"back over a TAB", "a\t|x", tabBack, Way::Left, "a|\tx"},
-        {"back with no blanks", "ab|", tabBack, Way::Left, "ab|"},
-        {"back at a line start", "a\n|b", tabBack, Way::Left, "a\n|b"},
-        {"back after a TAB uses display columns", "\t    |x", tabBack, Way::Left, "\t|    x"},
-        {"on to the stop", "a|     x", tabOn, Way::Right, "a   |  x"},
-        {"on over a TAB", "a|\tx", tabOn, Way::Right, "a\t|x"},
-        {"on with no blanks", "|ab", tabOn, Way::Right, "|ab"},
+        {"back over spaces to the stop", "      |x", blanksBeforeTabStop, Way::Left, "    |  x"},
+        {"back over a full stop", "    |x", blanksBeforeTabStop, Way::Left, "|    x"},
+        {"back over a TAB", "a\t|x", blanksBeforeTabStop, Way::Left, "a|\tx"},
+        {"back with no blanks", "ab|", blanksBeforeTabStop, Way::Left, "ab|"},
+        {"back at a line start", "a\n|b", blanksBeforeTabStop, Way::Left, "a\n|b"},
+        {"back after a TAB uses display columns", "\t    |x", blanksBeforeTabStop, Way::Left,
+         "\t|    x"},
+        {"on to the stop", "a|     x", blanksToTabStop, Way::Right, "a   |  x"},
+        {"on over a TAB", "a|\tx", blanksToTabStop, Way::Right, "a\t|x"},
+        {"on with no blanks", "|ab", blanksToTabStop, Way::Right, "|ab"},
     });
 }
 

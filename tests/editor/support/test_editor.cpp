@@ -5,6 +5,7 @@
 #include "editor/core/line_model.h"
 #include "editor/core/scroll_state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -75,6 +76,24 @@ std::string TestEditor::broken() const {
     std::string problem = checkInvariants(ed, ed.current);
     if (problem.empty() && ed.current != kEditBuffer) problem = checkInvariants(ed, kEditBuffer);
     return problem;
+}
+
+std::string markedText(const TextBuffer& b) {
+    Offset lo = 0, hi = 0;
+    if (b.selectionActive) {
+        lo = std::min(b.selectionStart, b.selectionEnd);
+        hi = std::max(b.selectionStart, b.selectionEnd);
+    }
+    std::string out;
+    for (Offset i = 0; i < b.length; ++i) {
+        if (hi > lo && i == hi) out.push_back(']');
+        if (hi > lo && i == lo) out.push_back('[');
+        if (i == b.cursor) out.push_back('|');
+        if (i == b.length - 1) break;
+        if (b.text[i] == '\r' && b.text[i + 1] == '\n') continue;
+        out.push_back(b.text[i]);
+    }
+    return out;
 }
 
 void highlight(Editor& ed, Offset from, Offset to) {

@@ -34,6 +34,10 @@ struct TestEditor {
     quillet::MemoryClipboard clipboard;
 };
 
+// A buffer in line form with '|' at the cursor and '[' ']' around an active block (CR LF shown
+// as LF, the EOF character left out).
+std::string markedText(const quillet::TextBuffer& b);
+
 // Highlights [from, to) of the current buffer as a mouse drag would.
 void highlight(quillet::Editor& ed, quillet::Offset from, quillet::Offset to);
 

@@ -41,6 +41,23 @@ std::function<void(TestEditor&)> keys(std::function<void(Editor&)> key, int time
     };
 }
 
+// Highlights [from, to), then applies `key`.
+std::function<void(TestEditor&)> onBlock(Offset from, Offset to, std::function<void(Editor&)> key) {
+    return [=](TestEditor& t) {
+        highlight(t.ed, from, to);
+        key(t.ed);
+    };
+}
+
+// Puts `text` on the clipboard, then applies `op`.
+std::function<void(TestEditor&)> withClipboard(std::string text,
+                                               std::function<void(TestEditor&)> op) {
+    return [=](TestEditor& t) {
+        t.clipboard.setText(text);
+        op(t);
+    };
+}
+
 std::function<void(TestEditor&)> typing(std::string text) {
     return [=](TestEditor& t) {
         for (char c : text)
@@ -97,42 +114,14 @@ TEST(UndoRoundTrip, InsertMode) {
         {"Tab as spaces", "a|b", keys(typeTab), "a   |b", 1},
         {"Ctrl+Tab", "a|     b", keys(deleteToTabStop), "a|  b", 1},
         {"back-tab deleting", "      |x", keys([](Editor& ed) { backTab(ed, true); }), "    |x", 1},
-        {"block over two line ends", "ab\ncd\nef|", keys([](Editor& ed) {
-             highlight(ed, 1, 9);
-             deleteSelection(ed);
-         }),
-         "a|f", 1},
-        {"paste", "a|b",
-         [](TestEditor& t) {
-             t.clipboard.setText("x\ny");
-             pasteClipboard(t.ed);
-         },
-         "ax\ny|b", 1},
+        {"block over two line ends", "ab\ncd\nef|", onBlock(1, 9, deleteSelection), "a|f", 1},
+        {"paste", "a|b", withClipboard("x\ny", keys(pasteClipboard)), "ax\ny|b", 1},
         {"paste over a block (the block stays)", "ab|c",
-         [](TestEditor& t) {
-             t.clipboard.setText("X");
-             highlight(t.ed, 0, 2);
-             pasteClipboard(t.ed);
-         },
-         "abX|c", 1},
-        {"paste replacing a block", "ab|c",
-         [](TestEditor& t) {
-             t.clipboard.setText("X");
-             highlight(t.ed, 0, 2);
-             replaceWithClipboard(t.ed);
-         },
+         withClipboard("X", onBlock(0, 2, pasteClipboard)), "abX|c", 1},
+        {"paste replacing a block", "ab|c", withClipboard("X", onBlock(0, 2, replaceWithClipboard)),
          "X|c", 2},
-        {"cut", "a\nb|c",
-         [](TestEditor& t) {
-             highlight(t.ed, 1, 4);
-             cutSelection(t.ed);
-         },
-         "a|c", 1},
-        {"typing over a block", "ab|cd",
-         [](TestEditor& t) {
-             highlight(t.ed, 1, 3);
-             typeCharacter(t.ed, "X");
-         },
+        {"cut", "a\nb|c", onBlock(1, 4, cutSelection), "a|c", 1},
+        {"typing over a block", "ab|cd", onBlock(1, 3, [](Editor& ed) { typeCharacter(ed, "X"); }),
          "aX|d", 2},
         {"code page 850 typing and Backspace", "a\x82|",
          [](TestEditor& t) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace quillet;
@@ -114,31 +116,41 @@ TEST_F(UndoStoreTest, OvertypeAcrossALineEndComesBack) {
     EXPECT_EQ(store.records()[0].header.extra, 6u);
 }
 
-TEST_F(UndoStoreTest, UndoingABlockDeleteHighlightsItAgain) {
-    load("ab\ncd\nef|");
-    select(1, 9);
-    deleteSelection(t.ed);
-    store.undoLast();
-    const TextBuffer& b = t.ed.buf();
-    EXPECT_EQ(t.shown(), "ab\ncd\nef|");
-    EXPECT_EQ(b.selectionStart, 1u);
-    EXPECT_EQ(b.selectionEnd, 9u);
-    EXPECT_EQ(b.selectionActive, 1u);
-    EXPECT_EQ(b.lineCount, 2u);
-}
-
-TEST_F(UndoStoreTest, UndoingAPasteOverABlockHighlightsFromTheAnchor) {
-    load("abc|d");
-    t.clipboard.setText("XY");
-    select(1, 3);
-    pasteClipboard(t.ed);
-    EXPECT_EQ(t.shown(), "abcXY|d");
-    store.undoLast();
-    const TextBuffer& b = t.ed.buf();
-    EXPECT_EQ(t.shown(), "abc|d");
-    EXPECT_EQ(b.selectionStart, 1u);
-    EXPECT_EQ(b.selectionEnd, 3u);
-    EXPECT_EQ(b.selectionActive, 1u);
+// Undoing an edit of a block brings the block back highlighted: a deleted block as it was, the
+// block under a paste from its anchor.
+TEST(UndoStoreBlocks, UndoingABlockEditHighlightsTheBlockAgain) {
+    struct Case {
+        const char* name;
+        const char* text; // '|' marks the cursor
+        const char* clipboard;
+        Offset from, to; // the block
+        std::function<void(Editor&)> edit;
+        const char* edited;
+        std::uint32_t lines; // the line count the undo gives back
+    };
+    const Case cases[] = {
+        {"a block delete", "ab\ncd\nef|", "", 1, 9, deleteSelection, "a|f", 2},
+        {"a paste over a block", "abc|d", "XY", 1, 3, pasteClipboard, "abcXY|d", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor t;
+        UndoStore store{t.ed};
+        t.load(c.text);
+        store.resetUndo();
+        t.ui.events.clear();
+        if (*c.clipboard) t.clipboard.setText(c.clipboard);
+        editor_testing::highlight(t.ed, c.from, c.to);
+        c.edit(t.ed);
+        EXPECT_EQ(t.shown(), c.edited);
+        store.undoLast();
+        const TextBuffer& b = t.ed.buf();
+        EXPECT_EQ(t.shown(), c.text);
+        EXPECT_EQ(b.selectionStart, c.from);
+        EXPECT_EQ(b.selectionEnd, c.to);
+        EXPECT_EQ(b.selectionActive, 1u);
+        EXPECT_EQ(b.lineCount, c.lines);
+    }
 }
 
 TEST_F(UndoStoreTest, OnlyPastesRestoreTheAnchorAndANewRecordClearsExtra) {

@@ -3,92 +3,69 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace {
 
 using anvil::parseCommandLine;
 
+// The command line's flags, one bit each, so a case lists only the flags it sets.
+enum Flag : unsigned {
+    kMake = 1,
+    kAll = 2,
+    kTest = 4,
+    kMinimized = 8,
+    kExitAfter = 16,
+    kBatch = 32,
+};
+
+// A command line written as one string, its words separated by single blanks.
+std::vector<std::string> words(std::string_view line) {
+    std::vector<std::string> out;
+    while (!line.empty()) {
+        std::size_t blank = line.find(' ');
+        out.emplace_back(line.substr(0, blank));
+        line = blank == std::string_view::npos ? std::string_view{} : line.substr(blank + 1);
+    }
+    return out;
+}
+
 TEST(AnvilCommandLine, ReadsFilesValuesAndFlags) {
     struct Case {
-        std::vector<std::string> args;
+        const char* line;
         std::string make, variables, include, plugin;
-        bool make_, all, test, minimized, exitAfter, batch;
+        unsigned flags;
     };
     const Case cases[] = {
-        {{"p.mak"}, "p.mak", "", "", "", false, false, false, false, false, false},
-        {{"p.mak", "v.var"}, "p.mak", "v.var", "", "", false, false, false, false, false, false},
-        {{"-Iinc.mak", "p.mak"},
-         "p.mak",
-         "",
-         "inc.mak",
-         "",
-         false,
-         false,
-         false,
-         false,
-         false,
-         false},
-        {{"-I", "inc.mak", "p.mak"},
-         "p.mak",
-         "",
-         "inc.mak",
-         "",
-         false,
-         false,
-         false,
-         false,
-         false,
-         false},
-        {{"-v", "/abs/v", "-e", "anvbuild", "/abs/p.mak"},
-         "/abs/p.mak",
-         "/abs/v",
-         "",
-         "anvbuild",
-         false,
-         false,
-         false,
-         false,
-         false,
-         false},
-        {{"-r", "-T", "-s", "-x", "-B", "p.mak"},
-         "p.mak",
-         "",
-         "",
-         "",
-         true,
-         false,
-         true,
-         true,
-         true,
-         true},
-        {{"-Afoo", "p.mak"}, "p.mak", "", "", "", false, true, false, false, false, false},
-        {{"-Q", "-q", "-9", "p.mak"},
-         "p.mak",
-         "",
-         "",
-         "",
-         false,
-         false,
-         false,
-         false,
-         false,
-         false},
-        {{}, "", "", "", "", false, false, false, false, false, false},
+        {"p.mak", "p.mak", "", "", "", 0},
+        {"p.mak v.var", "p.mak", "v.var", "", "", 0},
+        {"-Iinc.mak p.mak", "p.mak", "", "inc.mak", "", 0},
+        {"-I inc.mak p.mak", "p.mak", "", "inc.mak", "", 0},
+        {"-v /abs/v -e anvbuild /abs/p.mak", "/abs/p.mak", "/abs/v", "", "anvbuild", 0},
+        {"-r -T -s -x -B p.mak", "p.mak", "", "", "",
+         kMake | kTest | kMinimized | kExitAfter | kBatch},
+        {"-Afoo p.mak", "p.mak", "", "", "", kAll},
+        {"-Q -q -9 p.mak", "p.mak", "", "", "", 0},
+        {"", "", "", "", "", 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
-        auto parsed = parseCommandLine(c.args);
+        const std::vector<std::string> args = words(c.line);
+        SCOPED_TRACE(testing::PrintToString(args));
+        auto parsed = parseCommandLine(args);
         ASSERT_TRUE(parsed.line) << parsed.error;
         const anvil::CommandLine& l = *parsed.line;
         EXPECT_EQ(l.makeFile, c.make);
         EXPECT_EQ(l.variablesFile, c.variables);
         EXPECT_EQ(l.includeFile, c.include);
         EXPECT_EQ(l.pluginName, c.plugin);
-        EXPECT_EQ(l.make, c.make_);
-        EXPECT_EQ(l.makeAll, c.all);
-        EXPECT_EQ(l.test, c.test);
-        EXPECT_EQ(l.minimized, c.minimized);
-        EXPECT_EQ(l.exitAfterMake, c.exitAfter);
-        EXPECT_EQ(l.batch, c.batch);
+        EXPECT_EQ(l.make, (c.flags & kMake) != 0);
+        EXPECT_EQ(l.makeAll, (c.flags & kAll) != 0);
+        EXPECT_EQ(l.test, (c.flags & kTest) != 0);
+        EXPECT_EQ(l.minimized, (c.flags & kMinimized) != 0);
+        EXPECT_EQ(l.exitAfterMake, (c.flags & kExitAfter) != 0);
+        EXPECT_EQ(l.batch, (c.flags & kBatch) != 0);
     }
 }
 

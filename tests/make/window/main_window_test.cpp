@@ -26,9 +26,9 @@
 namespace {
 
 using anvil::MainWindow;
-using anvil_testing::ensureApplication;
-using anvil_testing::waitUntil;
-using anvil_testing::whenModalShows;
+using testing_support::ensureApplication;
+using testing_support::waitUntil;
+using testing_support::whenModalShows;
 namespace menu = anvil::menu;
 
 std::string text(const QPlainTextEdit& field) {

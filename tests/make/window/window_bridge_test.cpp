@@ -18,8 +18,8 @@
 
 namespace {
 
-using anvil_testing::ensureApplication;
-using anvil_testing::waitUntil;
+using testing_support::ensureApplication;
+using testing_support::waitUntil;
 
 // The GUI side: records what arrives and notes any call made off the GUI thread.
 class GuiRecorder : public anvil::EngineWindow {

@@ -7,12 +7,12 @@
 
 #include <thread>
 
-namespace anvil_testing {
+namespace testing_support {
 
 void ensureApplication() {
     if (QApplication::instance()) return;
     static int argc = 1;
-    static char name[] = "anvil_window_tests";
+    static char name[] = "qt_tests";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
 }
@@ -40,4 +40,4 @@ void whenModalShows(const std::function<void(QWidget&)>& action) {
     poll->start(5);
 }
 
-} // namespace anvil_testing
+} // namespace testing_support

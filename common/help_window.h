@@ -1,0 +1,61 @@
+// The help window of both windowed programs: one panel at a time, found by its number; links
+// lead to other panels. The panels themselves are each program's own.
+#pragma once
+
+#include <QDialog>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <span>
+#include <string>
+
+class QTextBrowser;
+
+namespace common {
+
+struct HelpPanel {
+    int id;
+    const char* title;
+    const char* html; // links to other panels read "panel:<number>"
+};
+
+// Panel 0 lists every panel; the window's Contents button shows it.
+inline constexpr int kHelpContents = 0;
+
+// The list of `panels` as links, one item each, in their order.
+std::string helpContentsHtml(std::span<const HelpPanel> panels);
+
+// What the window shows for a panel number: the panel it really shows (a number without a panel
+// may give way to the contents), its title and its text.
+struct HelpPage {
+    int id;
+    QString title;
+    QString html;
+};
+
+// How a program's help window looks: its title, the texts of its two buttons, its first size.
+struct HelpWindowLook {
+    const char* title;
+    const char* contentsButton;
+    const char* closeButton;
+    QSize size;
+};
+
+class HelpWindow : public QDialog {
+public:
+    using PageFinder = std::function<HelpPage(int panel)>;
+
+    HelpWindow(QWidget* parent, const HelpWindowLook& look, PageFinder pages);
+    void showPanel(int id);
+    int panel() const { return panel_; }
+    // The shown panel as plain text.
+    QString text() const;
+
+private:
+    PageFinder pages_;
+    QTextBrowser* browser_;
+    int panel_ = -1;
+};
+
+} // namespace common

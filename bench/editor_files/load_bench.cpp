@@ -5,6 +5,7 @@
 // before timing, so both sides read from the page cache; each side runs five times and the
 // medians are compared. wc runs in the C locale. Each load goes into an emptied edit buffer.
 #include "bench/support/bench_timing.h"
+#include "bench/support/pseudo_random.h"
 #include "editor/core/editor.h"
 #include "editor/files/file_session.h"
 #include "editor/files/load_file.h"
@@ -34,13 +35,7 @@ bool writeSource(const std::string& path, std::size_t bytes) {
                                   "const", "if",     "else",  "for",   "(",     ")",
                                   "{",     "}",      ";",     "=",     "node",  "->"};
     constexpr std::size_t wordCount = sizeof words / sizeof *words;
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
+    bench::PseudoRandom next;
     std::string text;
     text.reserve(bytes + 256);
     while (text.size() < bytes) {

@@ -5,6 +5,7 @@
 // grep, which runs in the C locale so both compare bytes; the file's pages are read once before
 // timing so grep reads from the page cache.
 #include "bench/support/bench_timing.h"
+#include "bench/support/pseudo_random.h"
 #include "editor/core/editor.h"
 #include "editor/core/memory_regions.h"
 #include "editor/core/scroll_state.h"
@@ -38,13 +39,7 @@ std::size_t fillSource(char* out, std::size_t bytes) {
         "for", "while",  "struct", "offset", "alpha", "beta",   "next",   "node",  "=",    "+",
         "(",   ")",      "{",      "}",      ";",     "0",      "1",      "->",    "size", "data"};
     constexpr std::size_t wordCount = sizeof words / sizeof *words;
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
+    bench::PseudoRandom next;
     std::size_t n = 0;
     while (n + 200 < bytes) {
         std::size_t indent = (next() % 4) * 4;

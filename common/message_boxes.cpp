@@ -1,8 +1,9 @@
 // Message boxes shared by both windowed programs, shown with Qt or by a replacement presenter.
 #include "common/message_boxes.h"
 
+#include "common/qt_text.h"
+
 #include <QMessageBox>
-#include <QString>
 
 #include <mutex>
 #include <utility>
@@ -15,10 +16,6 @@ std::mutex presenterMutex;
 BoxPresenter& presenter() {
     static BoxPresenter instance;
     return instance;
-}
-
-QString toQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 struct ButtonPair {
@@ -67,7 +64,7 @@ QMessageBox::Icon iconOf(int style) {
 }
 
 int showQtBox(QWidget* owner, std::string_view caption, std::string_view text, int style) {
-    QMessageBox box(iconOf(style), toQString(caption), toQString(text), buttonsOf(style), owner);
+    QMessageBox box(iconOf(style), qtText(caption), qtText(text), buttonsOf(style), owner);
     int pressed = box.exec();
     for (const ButtonPair& b : kButtons)
         if (b.qt == pressed) return b.id;

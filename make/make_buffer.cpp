@@ -1,6 +1,8 @@
 // Loading and appending make text with the EOF-mark rules.
 #include "make_buffer.h"
 
+#include "platform/scoped_fd.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -9,18 +11,6 @@
 #include <unistd.h>
 
 namespace anvil {
-
-namespace {
-
-// Closes the descriptor when the load ends, whatever way it ends.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-} // namespace
 
 platform::ReturnCode MakeBuffer::reserve(std::size_t size, AreaObserver* observer) {
     length_ = 0;
@@ -66,7 +56,7 @@ platform::ReturnCode MakeBuffer::appendText(std::string_view text) {
 }
 
 platform::ReturnCode MakeBuffer::appendFile(const std::string& path) {
-    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    platform::ScopedFd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) return platform::fromErrno(errno);
     struct stat st {};
     if (::fstat(file.fd, &st) != 0) return platform::fromErrno(errno);

@@ -12,6 +12,11 @@ namespace anvil {
 // Byte 0x1A: every scanner recognises the end of the make text only by meeting it.
 inline constexpr char kEofMark = '\x1A';
 
+// The blanks the scanners pass over between the parts of the make text.
+inline bool isWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 // The text always ends with exactly one EOF mark (once anything was loaded) and a NUL after it.
 class MakeBuffer {
 public:

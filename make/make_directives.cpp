@@ -6,17 +6,7 @@
 
 #include "platform/paths.h"
 
-#include <cstring>
-
 namespace anvil {
-
-namespace {
-
-bool isWhitespace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-} // namespace
 
 // ---- the out-of-date test
 

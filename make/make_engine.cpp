@@ -9,21 +9,10 @@
 #include "platform/private_file.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 #include <unistd.h>
 
 namespace anvil {
-
-namespace {
-
-std::string currentFolder() {
-    std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
-    return cwd ? std::string(cwd.get()) : std::string();
-}
-
-} // namespace
 
 // Marks the engine busy for one job; a second job while one runs is ignored.
 class MakeEngine::BusyScope {
@@ -48,7 +37,7 @@ private:
 };
 
 MakeEngine::MakeEngine(EngineWindow& window, EngineConfig config) : window_(window) {
-    runPath_ = config.runPath.empty() ? currentFolder() : config.runPath;
+    runPath_ = config.runPath.empty() ? platform::currentFolder() : config.runPath;
     commandFile_ =
         config.commandFile.empty()
             ? platform::joinPath(platform::tempFolder(),

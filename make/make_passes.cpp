@@ -6,11 +6,6 @@
 
 #include "platform/paths.h"
 
-#include <cstdlib>
-#include <memory>
-
-#include <unistd.h>
-
 namespace anvil {
 
 void MakeEngine::fail(std::string_view message, const char* context) {
@@ -138,9 +133,8 @@ void MakeEngine::computeDefaultPath() {
     if (platform::classifyPath(makeFile_) == 1) {
         defaultPath_ = std::string(pathPartOf(makeFile_, 2));
     } else {
-        std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
-        if (!cwd) fail("DefaultPath", "Cannot find current Directory\n");
-        defaultPath_ = cwd.get();
+        defaultPath_ = platform::currentFolder();
+        if (defaultPath_.empty()) fail("DefaultPath", "Cannot find current Directory\n");
     }
     status(printText("DefaultPath -> %s\n", defaultPath_.c_str()));
 }

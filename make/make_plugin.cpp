@@ -6,8 +6,6 @@
 
 #include "platform/paths.h"
 
-#include <cstring>
-
 namespace anvil {
 
 namespace {

@@ -5,15 +5,10 @@
 
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 
 namespace anvil {
 
 namespace {
-
-bool isWhitespace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 
 bool endsValue(char c, ValueEnd end) {
     return c == ';' || c == '}' || (end == ValueEnd::Argument && (c == ')' || c == ','));

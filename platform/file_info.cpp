@@ -3,6 +3,7 @@
 
 #include "ea.h"
 #include "files.h"
+#include "paths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -158,13 +159,8 @@ ReturnCode DirSearch::first(const std::string& pattern, std::uint32_t filter, Fi
     filter_ = filter;
     withEaSize_ = withEaSize;
     std::size_t slash = pattern.rfind('/');
-    if (slash == std::string::npos) {
-        folder_ = ".";
-        pattern_ = pattern;
-    } else {
-        folder_ = slash == 0 ? "/" : pattern.substr(0, slash);
-        pattern_ = pattern.substr(slash + 1);
-    }
+    folder_ = folderOf(pattern);
+    pattern_ = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
     if (pattern_.empty()) return rc::PathNotFound;
 
     struct stat st;
@@ -187,7 +183,7 @@ ReturnCode DirSearch::first(const std::string& pattern, std::uint32_t filter, Fi
 }
 
 bool DirSearch::accept(const std::string& name, FileInfo& out) {
-    std::string full = folder_ == "/" ? "/" + name : folder_ + "/" + name;
+    std::string full = joinPath(folder_, name);
     struct stat st;
     if (statOrLink(full, st) != 0) return false; // gone since the folder was read
     FileInfo info;

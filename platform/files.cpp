@@ -1,6 +1,8 @@
 // Open files on Linux descriptors; deny-write sharing kept with open-file-description locks.
 #include "files.h"
 
+#include "paths.h"
+
 #include <cerrno>
 #include <utility>
 #include <vector>
@@ -70,12 +72,9 @@ OpenMode createNew(Share share) {
 }
 
 ReturnCode missingCode(const std::string& path) {
-    std::string folder;
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return rc::FileNotFound;
-    folder = slash == 0 ? "/" : path.substr(0, slash);
+    if (path.find('/') == std::string::npos) return rc::FileNotFound;
     struct stat st;
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return rc::PathNotFound;
+    if (::stat(folderOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return rc::PathNotFound;
     return rc::FileNotFound;
 }
 

@@ -3,6 +3,7 @@
 
 #include "ea.h"
 #include "files.h"
+#include "paths.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,13 +18,10 @@ namespace platform {
 
 namespace {
 
-std::string parentOf(const std::string& path) {
-    std::string p = path;
-    while (p.size() > 1 && p.back() == '/')
-        p.pop_back();
-    std::size_t slash = p.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : p.substr(0, slash);
+std::string parentOf(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    return folderOf(path);
 }
 
 // Reads both files from their starts and compares them; 29 when they differ.

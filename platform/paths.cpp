@@ -1,7 +1,12 @@
 // Path names in their Linux form: classifying, resolving against a base, changing directory.
 #include "paths.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -35,6 +40,31 @@ std::string joinPath(std::string_view folder, std::string_view name) {
     while (!name.empty() && name.front() == '/') name.remove_prefix(1);
     out.append(name);
     return out;
+}
+
+std::string folderOf(std::string_view path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
+}
+
+ReturnCode resolveLinks(const std::string& path, std::string& real) {
+    real = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st;
+        if (::lstat(real.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return rc::NoError;
+        std::string target(std::size_t(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        ssize_t n = ::readlink(real.c_str(), target.data(), target.size());
+        if (n < 0) return fromErrno(errno);
+        target.resize(std::size_t(n));
+        real = !target.empty() && target[0] == '/' ? target : joinPath(folderOf(real), target);
+    }
+    return rc::PathNotFound;
+}
+
+std::string currentFolder() {
+    std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+    return cwd ? std::string(cwd.get()) : std::string();
 }
 
 std::string resolvePath(std::string_view base, std::string_view name) {

@@ -1,6 +1,8 @@
 // Path names in their Linux form: classifying, resolving against a base, changing directory.
 #pragma once
 
+#include "return_codes.h"
+
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,17 @@ std::string changePath(std::string_view current, std::string_view to);
 
 // Joins a folder and a name with exactly one "/" between them.
 std::string joinPath(std::string_view folder, std::string_view name);
+
+// The folder part of a path: what stands before its last "/" ("/" for a name right under the
+// root, "." for a name without a folder).
+std::string folderOf(std::string_view path);
+
+// Follows symbolic links to the file they finally name, which need not exist yet: `real` is
+// `path` when it is no link. 3 for a chain of links that does not end.
+ReturnCode resolveLinks(const std::string& path, std::string& real);
+
+// The process's current folder; empty (errno tells why) when it cannot be read.
+std::string currentFolder();
 
 // The folder for temporary files: $TMP, else $TMPDIR, else /tmp.
 std::string tempFolder();

@@ -1,6 +1,10 @@
 // Profiles in a text file: [application] sections of "key = value" lines, replaced atomically.
 #include "profile.h"
 
+#include "paths.h"
+#include "safe_write.h"
+#include "scoped_fd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -180,26 +184,6 @@ ReturnCode readWhole(int fd, std::string& text) {
     }
 }
 
-ReturnCode writeWhole(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fromErrno(errno);
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return rc::NoError;
-}
-
-// Closes a descriptor when it goes out of scope (closing also drops a lock taken on it).
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 } // namespace
 
 Profile::Profile(std::string path) : path_(std::move(path)) {}
@@ -273,7 +257,7 @@ void Profile::refresh() {
     FileId id{st.st_dev, st.st_ino, st.st_size,
               static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
     if (loaded_ && *loaded_ == id) return;
-    Descriptor file{::open(path_.c_str(), O_RDONLY | O_CLOEXEC)};
+    ScopedFd file{::open(path_.c_str(), O_RDONLY | O_CLOEXEC)};
     std::string text;
     if (file.fd < 0 || readWhole(file.fd, text) != rc::NoError) {
         // Unreadable now: nothing is known, and the next query tries again.
@@ -391,57 +375,40 @@ ReturnCode Profile::removeApplication(std::string_view app) {
 ReturnCode Profile::change(const std::function<void(Contents&)>& edit) {
     namespace fs = std::filesystem;
     std::lock_guard lock(mutex_);
-    std::error_code ec;
     // A profile reached through a symbolic link is replaced where it really is, even when the
     // file the link names does not exist yet.
-    fs::path target = path_;
-    for (int depth = 0; depth < 40 && fs::is_symlink(target, ec); ++depth) {
-        fs::path next = fs::read_symlink(target, ec);
-        if (ec) return fromErrno(ec.value());
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    fs::path folder = target.parent_path();
+    std::string target;
+    if (ReturnCode code = resolveLinks(path_, target); code != rc::NoError) return code;
+    fs::path folder = fs::path(target).parent_path();
+    std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return fromErrno(ec.value());
 
-    // Another program writing the same profile waits here, so neither loses the other's change.
-    Descriptor folderLock{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    // Another program writing the same profile waits here, so neither loses the other's change
+    // (closing the descriptor drops the lock).
+    ScopedFd folderLock{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (folderLock.fd < 0) return fromErrno(errno);
     while (::flock(folderLock.fd, LOCK_EX) != 0)
         if (errno != EINTR) return fromErrno(errno);
 
     Contents contents;
-    mode_t mode = 0600;
     {
-        Descriptor current{::open(target.c_str(), O_RDONLY | O_CLOEXEC)};
+        ScopedFd current{::open(target.c_str(), O_RDONLY | O_CLOEXEC)};
         if (current.fd >= 0) {
             std::string text;
-            struct stat st;
             // A profile that cannot be read now is not replaced by one that lacks its values.
             if (ReturnCode code = readWhole(current.fd, text); code != rc::NoError) return code;
-            if (::fstat(current.fd, &st) == 0) mode = st.st_mode & 07777;
             contents = parse(text);
         } else if (errno != ENOENT) {
             return fromErrno(errno);
         }
     }
     edit(contents);
-    std::string text = format(contents);
-
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    Descriptor out{::mkostemp(temporary.data(), O_CLOEXEC)};
-    if (out.fd < 0) return fromErrno(errno);
-    ReturnCode code = writeWhole(out.fd, text);
-    if (code == rc::NoError && ::fchmod(out.fd, mode) != 0) code = fromErrno(errno);
-    if (code == rc::NoError && ::fsync(out.fd) != 0) code = fromErrno(errno);
-    if (code == rc::NoError && ::rename(temporary.c_str(), target.c_str()) != 0)
-        code = fromErrno(errno);
-    if (code != rc::NoError) {
-        ::unlink(temporary.c_str());
+    // A new profile is the user's alone; an existing one keeps its permissions.
+    ReplaceOptions options;
+    options.createPermissions = 0600;
+    if (ReturnCode code = replaceFile(target, format(contents), options); code != rc::NoError)
         return code;
-    }
-    // The rename itself must reach the disk too.
-    ::fsync(folderLock.fd);
     contents_ = std::move(contents);
     loaded_.reset(); // read again at the next query, to learn the new file's identity
     return rc::NoError;

@@ -17,30 +17,9 @@ namespace platform {
 
 namespace {
 
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string nameOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Follows symbolic links to the file they finally name, which need not exist yet.
-ReturnCode resolveLinks(const std::string& path, std::string& real) {
-    real = path;
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat st;
-        if (::lstat(real.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return rc::NoError;
-        std::string target(std::size_t(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-        ssize_t n = ::readlink(real.c_str(), target.data(), target.size());
-        if (n < 0) return fromErrno(errno);
-        target.resize(std::size_t(n));
-        real = !target.empty() && target[0] == '/' ? target : joinPath(folderOf(real), target);
-    }
-    return rc::PathNotFound;
 }
 
 // A new file with an unguessable name beside `path`, created exclusively without following links.

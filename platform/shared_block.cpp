@@ -1,6 +1,8 @@
 // POSIX shared memory of one user: the named block (made under a lock) and gettable objects.
 #include "shared_block.h"
 
+#include "scoped_fd.h"
+
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -16,14 +18,6 @@
 namespace platform {
 
 namespace {
-
-// Closes a descriptor when the scope ends.
-struct Fd {
-    int fd;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 // An object that another user made, or that others may open, is not ours to trust.
 bool privateToUs(const struct stat& st) {
@@ -87,7 +81,7 @@ ReturnCode openNamedBlock(SharedMemory& out, bool& created, const std::string& n
     // A creator holds an exclusive lock from before the object has its size until it is
     // initialised; an opener that still finds it empty is waiting for that creator.
     for (int attempt = 0; attempt < 2000; ++attempt) {
-        Fd fd{::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
+        ScopedFd fd{::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
         if (fd.fd >= 0) {
             if (lockObject(fd.fd, LOCK_EX) != 0 || ::fchmod(fd.fd, 0600) != 0 ||
                 ::ftruncate(fd.fd, off_t(size)) != 0) {
@@ -150,7 +144,7 @@ ReturnCode createGettable(std::size_t size, SharedMemory& out, std::uint32_t& id
         std::uint32_t candidate = random();
         if (candidate == 0) continue;
         std::string name = gettableName(candidate);
-        Fd fd{::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
+        ScopedFd fd{::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
         if (fd.fd < 0) {
             if (errno == EEXIST) continue;
             return fromErrno(errno);
@@ -176,7 +170,7 @@ ReturnCode openGettable(std::uint32_t id, std::size_t size, SharedMemory& out) {
     out.release();
     if (id == 0 || size == 0) return rc::InvalidParameter;
     std::string name = gettableName(id);
-    Fd fd{::shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0)};
+    ScopedFd fd{::shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0)};
     if (fd.fd < 0) return errno == ENOENT ? rc::FileNotFound : fromErrno(errno);
     struct stat st;
     if (::fstat(fd.fd, &st) != 0) return fromErrno(errno);

@@ -1,6 +1,8 @@
 // The window socket bus: link folder, listener with its poll descriptor, send and post.
 #include "window_link.h"
 
+#include "scoped_fd.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -30,19 +32,6 @@ constexpr std::size_t kMostWaiting = 64;
 constexpr int kPostTimeoutMs = 2000;
 
 using Clock = std::chrono::steady_clock;
-
-// Closes a descriptor when the scope ends unless it was taken.
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    int take() {
-        int f = fd;
-        fd = -1;
-        return f;
-    }
-};
 
 // Milliseconds left before `deadline` (-1 stays for ever, never below 0).
 int remaining(std::optional<Clock::time_point> deadline) {
@@ -76,11 +65,12 @@ ReturnCode waitFor(int fd, short events, std::optional<Clock::time_point> deadli
 }
 
 // Connects to the window socket at `path` and checks that it belongs to this user.
-ReturnCode connectTo(const std::string& path, std::optional<Clock::time_point> deadline, Fd& out) {
+ReturnCode connectTo(const std::string& path, std::optional<Clock::time_point> deadline,
+                     ScopedFd& out) {
     sockaddr_un address;
     if (!socketAddress(path, address)) return rc::FilenameTooLong;
     for (;;) {
-        Fd s{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+        ScopedFd s{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
         if (s.fd < 0) return fromErrno(errno);
         if (::connect(s.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
             if (!peerAllowed(peerUser(s.fd), ::geteuid())) return rc::AccessDenied;
@@ -155,7 +145,7 @@ ReturnCode deliver(const std::string& path, const WindowMessage& message, std::u
                    int timeoutMs, WindowListener* pump = nullptr,
                    const WindowListener::Handler& pumpHandler = {}) {
     std::optional<Clock::time_point> deadline = deadlineAfter(timeoutMs);
-    Fd s;
+    ScopedFd s;
     if (ReturnCode code = connectTo(path, deadline, s); code != rc::NoError) return code;
     unsigned char frame[kFrameSize];
     putWord(frame, answer ? kSentMark : kPostedMark);
@@ -255,11 +245,11 @@ ReturnCode WindowListener::listenAt(const std::string& path, WindowHandle handle
         if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()) return rc::AlreadyExists;
         ::unlink(path.c_str());
     }
-    Fd s{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+    ScopedFd s{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
     if (s.fd < 0) return fromErrno(errno);
     if (::bind(s.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return fromErrno(errno);
-    Fd poller{::epoll_create1(EPOLL_CLOEXEC)};
+    ScopedFd poller{::epoll_create1(EPOLL_CLOEXEC)};
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.fd = s.fd;
@@ -336,7 +326,7 @@ int WindowListener::readFrom(int socket, const Handler& handler) {
     // Out of the tables before the handler runs, so a nested dispatch never sees it again.
     ::epoll_ctl(poller_, EPOLL_CTL_DEL, socket, nullptr);
     connections_.erase(it);
-    Fd s{socket};
+    ScopedFd s{socket};
     if (mark != kSentMark && mark != kPostedMark) return 0;
     const bool sent = mark == kSentMark;
     std::uint32_t answer = handler(message, sent);

@@ -31,10 +31,6 @@ BenchEditor::BenchEditor(std::size_t regionSize, std::size_t textBytes) {
     updateScrollRange(ed);
 }
 
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 void printTimings(const char* what, std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     double sum = 0;

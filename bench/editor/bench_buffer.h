@@ -4,7 +4,6 @@
 #include "editor/core/editor.h"
 #include "editor/tools/undo_store.h"
 
-#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -18,9 +17,6 @@ struct BenchEditor {
     quillet::Editor ed;
     std::unique_ptr<quillet::UndoStore> store;
 };
-
-using Clock = std::chrono::steady_clock;
-double millisecondsSince(Clock::time_point start);
 
 // Mean, median, 99th percentile and largest of a set of timings, in milliseconds.
 void printTimings(const char* what, std::vector<double> ms);

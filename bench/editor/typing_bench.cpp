@@ -1,4 +1,5 @@
 // Typing 1,000 characters at the start of a 100 MB buffer: time per key (goal: under 30 ms).
+#include "bench/support/bench_timing.h"
 #include "bench_buffer.h"
 
 #include "editor/core/key_compositions.h"
@@ -9,6 +10,8 @@
 
 int main() {
     using namespace quillet_bench;
+    using bench::Clock;
+    using bench::msSince;
     const std::size_t textBytes = 100u << 20;
     BenchEditor bench(std::size_t(256) << 20, textBytes);
     quillet::moveCursorTo(bench.ed, 0);
@@ -18,7 +21,7 @@ int main() {
         std::string key(1, keys[i % keys.size()]);
         auto start = Clock::now();
         quillet::typeCharacter(bench.ed, key);
-        perKey.push_back(millisecondsSince(start));
+        perKey.push_back(msSince(start));
     }
     std::printf("buffer: %u bytes, %u lines; undo records: %zu\n", bench.ed.buf().length,
                 bench.ed.buf().lineCount, bench.store->records().size());

@@ -1,4 +1,5 @@
 // Undoing and redoing 10,000 typing records in a 1 MB buffer (goal: under 1 s).
+#include "bench/support/bench_timing.h"
 #include "bench_buffer.h"
 
 #include "editor/core/editing.h"
@@ -9,6 +10,8 @@
 
 int main() {
     using namespace quillet_bench;
+    using bench::Clock;
+    using bench::msSince;
     BenchEditor bench(std::size_t(64) << 20, 1u << 20);
     quillet::Editor& ed = bench.ed;
     std::mt19937 random(42);
@@ -26,14 +29,14 @@ int main() {
         bench.store->undoLast();
         ++undone;
     }
-    double undoMs = millisecondsSince(start);
+    double undoMs = msSince(start);
     start = Clock::now();
     int redone = 0;
     while (bench.store->redoAvailable()) {
         bench.store->redoNext();
         ++redone;
     }
-    double redoMs = millisecondsSince(start);
+    double redoMs = msSince(start);
     std::printf(
         "undo %d records: %.1f ms; redo %d records: %.1f ms; together %.1f ms (goal < 1000 ms)\n",
         undone, undoMs, redone, redoMs, undoMs + redoMs);

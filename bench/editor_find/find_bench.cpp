@@ -10,6 +10,7 @@
 #include "editor/core/memory_regions.h"
 #include "editor/core/scroll_state.h"
 #include "editor/tools/find_engine.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 #include <chrono>
@@ -92,8 +93,7 @@ int main(int argc, char** argv) {
     b.lineCount = countLineEnds(b.text, 0, b.length);
     updateScrollRange(ed);
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillet-find-bench-XXXXXX";
+    std::string path = platform::joinPath(platform::tempFolder(), "quillet-find-bench-XXXXXX");
     int fd = ::mkstemp(path.data());
     if (fd < 0) return 1;
     for (std::size_t done = 0; done < n;) {

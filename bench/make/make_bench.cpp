@@ -6,12 +6,12 @@
 // neighbours; every object is newer than its sources, so nothing is to be done. anvil loads the
 // make file, runs the variables pass and a Test Make; GNU make runs with -n (and once more with
 // -r, without its built-in rules). The best and median of `runs` are printed for each.
+#include "bench/support/bench_timing.h"
 #include "make/make_engine.h"
-
+#include "platform/paths.h"
 #include "platform/process.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +25,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::msSince;
 
 // A window that keeps nothing but the sizes of what it was given.
 class CountingWindow : public anvil::EngineWindow {
@@ -68,8 +69,7 @@ struct Project {
 };
 
 Project generate(int targets, int dependencies) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/anvil-bench-XXXXXX";
+    std::string pattern = platform::joinPath(platform::tempFolder(), "anvil-bench-XXXXXX");
     if (!::mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
         std::exit(1);
@@ -102,9 +102,8 @@ struct Timing {
     double median = 0;
 };
 
-Timing summarise(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    return {ms.front(), ms[ms.size() / 2]};
+Timing summarise(const std::vector<double>& ms) {
+    return {*std::min_element(ms.begin(), ms.end()), bench::median(ms)};
 }
 
 Timing timeAnvil(const Project& project, int runs, std::string& results) {
@@ -118,7 +117,7 @@ Timing timeAnvil(const Project& project, int runs, std::string& results) {
         engine.loadProject(project.anvilFile);
         engine.getvars();
         engine.make(anvil::MakeMode::Test);
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        ms.push_back(msSince(start));
         results = window.results_;
     }
     return summarise(ms);
@@ -139,7 +138,7 @@ Timing timeGnu(const Project& project, int runs, bool noBuiltins, std::string& o
         }
         output.clear();
         session.capture([&](std::string_view t) { output.append(t); });
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        ms.push_back(msSince(start));
     }
     return summarise(ms);
 }

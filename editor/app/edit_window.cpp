@@ -33,6 +33,15 @@ QColor colourOf(const ColorEntry& entry) {
     return QColor::fromRgb(entry.rgb & 0xFFFFFF);
 }
 
+void appendGlyph(QString& text, char32_t glyph) {
+    if (QChar::requiresSurrogates(glyph)) {
+        text += QChar(QChar::highSurrogate(glyph));
+        text += QChar(QChar::lowSurrogate(glyph));
+    } else {
+        text += QChar(static_cast<char16_t>(glyph));
+    }
+}
+
 } // namespace
 
 KeyPress keyPressOf(const QKeyEvent& event) {
@@ -88,13 +97,14 @@ void EditWindow::paintEvent(QPaintEvent*) {
     frame_ = paintClient(d_, m, hasFocus());
     if (!frame_.painted) return;
     p.setFont(font_);
+    const QFontMetrics fm(font_);
     const int width = viewport()->width();
     for (std::size_t r = 0; r < frame_.rows.size(); ++r) {
         const DisplayRow& row = frame_.rows[r];
         const int y = static_cast<int>(r) * m.lineHeight;
         if (row.marked) p.fillRect(0, y, width, m.lineHeight, colourOf(colours_.markBackground));
         for (const DisplayRun& run : row.runs)
-            drawRun(p, run, y, row.marked, m);
+            drawRun(p, fm, run, y, row.marked, m);
     }
     const CursorShape& c = frame_.cursor;
     if (c.visible && blinkOn_) {
@@ -114,15 +124,15 @@ void EditWindow::paintEvent(QPaintEvent*) {
     p.setPen(foreground);
     p.drawLine(0, top - 1, width, top - 1);
     p.setClipRect(0, top, width, m.lineHeight);
-    p.drawText(kLeftMargin, top + QFontMetrics(font_).ascent(), qtText(frame_.statusLine));
+    p.drawText(kLeftMargin, top + fm.ascent(), qtText(frame_.statusLine));
     p.setClipping(false);
     updateBars(frame_.scrollBars);
     if (frame_.repaintAgain)
         QTimer::singleShot(kDragRepeatMs, viewport(), [this] { viewport()->update(); });
 }
 
-void EditWindow::drawRun(QPainter& p, const DisplayRun& run, int y, bool marked,
-                         const CellMetrics& m) {
+void EditWindow::drawRun(QPainter& p, const QFontMetrics& fm, const DisplayRun& run, int y,
+                         bool marked, const CellMetrics& m) {
     QColor paper = colourOf(marked ? colours_.markBackground : colours_.background);
     QColor ink = colourOf(colours_.foreground);
     if (run.selected) std::swap(paper, ink);
@@ -130,15 +140,15 @@ void EditWindow::drawRun(QPainter& p, const DisplayRun& run, int y, bool marked,
     const int w = static_cast<int>(run.glyphs.size()) * m.cellWidth;
     if (run.selected || marked) p.fillRect(x, y, w, m.lineHeight, paper);
     p.setPen(ink);
-    drawCells(p, x, y + QFontMetrics(font_).ascent(), run.glyphs, m.cellWidth);
+    drawCells(p, fm, x, y + fm.ascent(), run.glyphs, m.cellWidth);
 }
 
 // Characters whose advance is one cell are drawn together; any other (a character the font
 // lacks, drawn from another font) is centred in its own cell, so the columns never drift.
-void EditWindow::drawCells(QPainter& p, int x, int baseline, const std::u32string& glyphs,
-                           int cellWidth) {
-    QFontMetrics fm(font_);
+void EditWindow::drawCells(QPainter& p, const QFontMetrics& fm, int x, int baseline,
+                           const std::u32string& glyphs, int cellWidth) {
     QString batch;
+    batch.reserve(static_cast<qsizetype>(glyphs.size()));
     int batchX = x;
     auto flush = [&] {
         if (!batch.isEmpty()) p.drawText(batchX, baseline, batch);
@@ -146,16 +156,18 @@ void EditWindow::drawCells(QPainter& p, int x, int baseline, const std::u32strin
     };
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         char32_t g = glyphs[i];
-        QString ch = QString::fromUcs4(&g, 1);
+        // Each character is measured once; batched ones go in without a string of their own.
         auto it = advances_.find(g);
-        if (it == advances_.end()) it = advances_.insert(g, fm.horizontalAdvance(ch));
+        if (it == advances_.end())
+            it = advances_.insert(g, fm.horizontalAdvance(QString::fromUcs4(&g, 1)));
         const int cellX = x + static_cast<int>(i) * cellWidth;
         if (*it == cellWidth && g != U' ') {
             if (batch.isEmpty()) batchX = cellX;
-            batch += ch;
+            appendGlyph(batch, g);
         } else {
             flush();
-            if (g != U' ') p.drawText(cellX + (cellWidth - *it) / 2, baseline, ch);
+            if (g != U' ')
+                p.drawText(cellX + (cellWidth - *it) / 2, baseline, QString::fromUcs4(&g, 1));
         }
     }
     flush();

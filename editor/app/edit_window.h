@@ -8,6 +8,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 
 #include <functional>
@@ -64,8 +65,10 @@ protected:
 
 private:
     void scrollCommand(Qt::Orientation orientation, int action);
-    void drawRun(QPainter& p, const DisplayRun& run, int y, bool marked, const CellMetrics& m);
-    void drawCells(QPainter& p, int x, int baseline, const std::u32string& glyphs, int cellWidth);
+    void drawRun(QPainter& p, const QFontMetrics& fm, const DisplayRun& run, int y, bool marked,
+                 const CellMetrics& m);
+    void drawCells(QPainter& p, const QFontMetrics& fm, int x, int baseline,
+                   const std::u32string& glyphs, int cellWidth);
     void updateBars(const ScrollBars& bars);
     void updatePointer();
 

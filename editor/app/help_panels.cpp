@@ -3,6 +3,7 @@
 
 #include "editor/app/window_kit.h"
 #include "editor/core/commands.h"
+#include "editor/files/settings_dialogs.h"
 
 #include <algorithm>
 #include <utility>
@@ -164,11 +165,11 @@ const std::pair<int, int> kItemPanels[] = {
     {cmd::ScriptKeycodes, kScriptEntryHelp},
     {cmd::TraceLog, kScriptEntryHelp},
     {cmd::Font, kFontHelp},
-    {cmd::Tabs, 503},
+    {cmd::Tabs, kTabSizeHelp},
     {cmd::Autosave, kAutosaveHelp},
-    {cmd::FileManagement, 505},
-    {cmd::ScriptPath, 507},
-    {cmd::ParseProfile, 508},
+    {cmd::FileManagement, kFileManagementHelp},
+    {cmd::ScriptPath, kScriptPathHelp},
+    {cmd::ParseProfile, kParseProfileHelp},
     {cmd::Statistics, kStatisticsHelp},
     {cmd::AutoIndent, 510},
     {cmd::ExpandTabs, 510},

@@ -21,7 +21,6 @@
 #include "editor/files/edit_link_protocol.h"
 #include "editor/files/file_commands.h"
 #include "editor/files/instance_block.h"
-#include "editor/files/instance_paths.h"
 #include "editor/files/load_file.h"
 #include "editor/files/statistics.h"
 #include "editor/files/window_title.h"
@@ -32,7 +31,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScrollBar>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -152,7 +150,7 @@ bool MainWindow::startUp() {
 }
 
 void MainWindow::loadStartFile(const std::string& name) {
-    std::string path = resolvePath(session_.workingDirectory, name);
+    std::string path = resolveName(session_, name);
     if (path.empty()) {
         refreshTitle();
     } else if (fileExists(path)) {
@@ -175,7 +173,7 @@ void MainWindow::loadStartFile(const std::string& name) {
 }
 
 void MainWindow::loadErrorFile(const std::string& name) {
-    std::string path = resolvePath(session_.workingDirectory, name);
+    std::string path = resolveName(session_, name);
     if (path.empty() || !fileExists(path)) return;
     if (loadFile(ed_, session_, path, kErrorBuffer) == platform::rc::NoError) errorListLoaded(d_);
 }
@@ -235,15 +233,15 @@ void MainWindow::buildMenus() {
                 m->addSeparator();
                 continue;
             }
-            QAction* a = addItem(m, item.id, stdText(menuText(item.text)), nullptr);
+            QAction* a = addItem(m, item.id, menuText(item.text), nullptr);
             a->setCheckable(item.checkable);
             a->setEnabled(item.initiallyEnabled);
         }
     }
 }
 
-QAction* MainWindow::addItem(QMenu* m, int id, const std::string& text, QAction* before) {
-    auto* a = new QAction(qtText(text), m);
+QAction* MainWindow::addItem(QMenu* m, int id, const QString& text, QAction* before) {
+    auto* a = new QAction(text, m);
     a->setData(id);
     connect(a, &QAction::triggered, this, [this, id] { dispatchCommand(d_, id); });
     m->insertAction(before, a);
@@ -287,13 +285,13 @@ void MainWindow::applyUpdate(const SubmenuUpdate& update) {
         qsizetype open = items.indexOf(action(cmd::Open));
         QAction* before = open >= 0 && open + 1 < items.size() ? items[open + 1] : nullptr;
         for (const RecentMenuItem& item : update.recentFiles)
-            addItem(m, item.id, stdText(plainItemText(item.text)), before);
+            addItem(m, item.id, plainItemText(item.text), before);
     }
     if (update.rebuildFindHistory) {
         replaceItems(m, cmd::LocalHistoryFirst, cmd::LocalHistoryLast);
         replaceItems(m, cmd::SharedHistoryFirst, cmd::SharedHistoryLast);
         for (const FindHistoryMenuItem& item : update.findHistory)
-            addItem(m, item.id, stdText(plainItemText(item.text)), action(item.beforeId));
+            addItem(m, item.id, plainItemText(item.text), action(item.beforeId));
     }
 }
 

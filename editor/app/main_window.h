@@ -135,7 +135,7 @@ private:
     void buildMenus();
     void applyUpdate(const SubmenuUpdate& update);
     void replaceItems(QMenu* m, int first, int last);
-    QAction* addItem(QMenu* m, int id, const std::string& text, QAction* before);
+    QAction* addItem(QMenu* m, int id, const QString& text, QAction* before);
     bool onGuiThread() const;
     // Runs `work` here: at once on the GUI thread, else queued (and not awaited).
     void later(std::function<void()> work);

@@ -1,6 +1,7 @@
 // The settings dialogs over the engine's settings views and accept functions.
 #include "editor/app/settings_windows.h"
 
+#include "editor/app/help_panels.h"
 #include "editor/core/editor.h"
 #include "editor/core/settings_word.h"
 #include "editor/files/autosave.h"
@@ -9,7 +10,6 @@
 #include "editor/files/settings_profile.h"
 #include "editor/files/settings_script_path.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -95,7 +95,7 @@ bool runAutosaveDialog(QWidget* parent, Editor& ed, FileSession& session, Settin
         return true;
     });
     dialog.addCancel();
-    dialog.addHelp(help, 504);
+    dialog.addHelp(help, kAutosaveHelp);
     return dialog.run() == QDialog::Accepted;
 }
 

@@ -90,14 +90,13 @@ void UndoListDialog::refill() {
 void UndoListDialog::step(bool undo) {
     int selected = list_->currentRow();
     auto escape = [this] { return escapeHeld_.load(); };
-    // The store's own refills wait until the steps are done: the list is filled once, here.
+    // The store holds its refills back while it steps and asks for one at the end; that one
+    // waits too, so the list is filled once, here.
     stepping_ = true;
-    undo_.setListRefreshSuppressed(true);
     if (undo)
         undo_.undoToItem(selected, escape);
     else
         undo_.redoToItem(selected, escape);
-    undo_.setListRefreshSuppressed(false);
     stepping_ = false;
     refill();
     if (changed_) changed_();

@@ -2,10 +2,10 @@
 #include "editor/app/window_kit.h"
 
 #include "common/dialog_placement.h"
-#include "common/menu_text.h"
 #include "common/message_boxes.h"
 
 #include "editor/app/icons.h"
+#include "editor/core/menu_state.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -18,20 +18,16 @@
 namespace quillet::app {
 
 QString menuText(std::string_view text) {
-    QString out = common::menuText(text);
-    // The resources sometimes put blanks after the tab ("\t Ctrl+A").
-    qsizetype tab = out.indexOf(QLatin1Char('\t'));
-    if (tab >= 0) {
-        QString key = out.mid(tab + 1).trimmed();
-        out = out.left(tab) + QLatin1Char('\t') + key;
-    }
+    MenuLabel parts = menuLabel(text);
+    QString out = qtText(parts.label);
+    // The resources sometimes put blanks around the key ("\t Ctrl+A").
+    if (text.find('\t') != std::string_view::npos)
+        out += QLatin1Char('\t') + qtText(parts.shortcut).trimmed();
     return out;
 }
 
 QString buttonText(std::string_view text) {
-    QString out = menuText(text);
-    qsizetype tab = out.indexOf(QLatin1Char('\t'));
-    return tab >= 0 ? out.left(tab) : out;
+    return qtText(menuLabel(text).label);
 }
 
 int boxStyle(Buttons buttons, Icon icon) {

@@ -26,8 +26,9 @@ inline std::string stdText(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
-// A menu or button text as the resources write it (common::menuText); the key after "\t" is
-// shown without the blanks the resources sometimes put around it.
+// A menu or button text as the resources write it (the engine's menuLabel: "~" the mnemonic, a
+// literal "&" doubled); the key after "\t" is shown without the blanks the resources sometimes
+// put around it.
 QString menuText(std::string_view text);
 // The same without the key part (buttons and check boxes).
 QString buttonText(std::string_view text);

@@ -17,6 +17,7 @@
 #include "editor/tools/undo_store.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quillet {
 
@@ -110,41 +111,23 @@ void onJump(Dispatcher& d, int) {
         setJumpMark(d.ed);
 }
 
+// The commands that only open their dialog.
+constexpr std::pair<int, Dialog> kDialogCommands[] = {
+    {cmd::UndoList, Dialog::UndoList},
+    {cmd::Font, Dialog::Font},
+    {cmd::Tabs, Dialog::TabSize},
+    {cmd::Autosave, Dialog::Autosave},
+    {cmd::FileManagement, Dialog::FileManagement},
+    {cmd::ScriptPath, Dialog::ScriptPath},
+    {cmd::ParseProfile, Dialog::ParseProfile},
+    {cmd::Statistics, Dialog::Statistics},
+    {cmd::ExtendedCharacters, Dialog::ExtendedCharacters},
+    {cmd::ProductInformation, Dialog::ProductInformation},
+};
+
 void onDialog(Dispatcher& d, int id) {
-    switch (id) {
-    case cmd::UndoList:
-        showDialog(d, Dialog::UndoList);
-        break;
-    case cmd::Font:
-        showDialog(d, Dialog::Font);
-        break;
-    case cmd::Tabs:
-        showDialog(d, Dialog::TabSize);
-        break;
-    case cmd::Autosave:
-        showDialog(d, Dialog::Autosave);
-        break;
-    case cmd::FileManagement:
-        showDialog(d, Dialog::FileManagement);
-        break;
-    case cmd::ScriptPath:
-        showDialog(d, Dialog::ScriptPath);
-        break;
-    case cmd::ParseProfile:
-        showDialog(d, Dialog::ParseProfile);
-        break;
-    case cmd::Statistics:
-        showDialog(d, Dialog::Statistics);
-        break;
-    case cmd::ExtendedCharacters:
-        showDialog(d, Dialog::ExtendedCharacters);
-        break;
-    case cmd::ProductInformation:
-        showDialog(d, Dialog::ProductInformation);
-        break;
-    default:
-        break;
-    }
+    for (const auto& [command, dialog] : kDialogCommands)
+        if (command == id) showDialog(d, dialog);
 }
 
 void onAutoIndent(Dispatcher& d, int) {
@@ -156,34 +139,33 @@ void onExpandTabs(Dispatcher& d, int) {
     d.ed.expandTabs = !d.ed.expandTabs;
 }
 
-void onViewErrors(Dispatcher& d, int) {
-    Editor& ed = d.ed;
+// Makes buffer `index` the one shown: its title, scroll range and undo items.
+void showBuffer(Editor& ed, int index) {
     EditorLock::Guard guard(ed.lock);
-    if (!viewErrorsAllowed(d)) return;
-    ed.current = ed.current == kEditBuffer ? kErrorBuffer : kEditBuffer;
-    d.shiftSelecting = false;
+    ed.current = index;
     ed.window().refreshTitle();
     refreshVerticalScroll(ed);
     undoRecorder(ed).updateUndoMenu();
 }
 
+void onViewErrors(Dispatcher& d, int) {
+    Editor& ed = d.ed;
+    EditorLock::Guard guard(ed.lock);
+    if (!viewErrorsAllowed(d)) return;
+    d.shiftSelecting = false;
+    showBuffer(ed, ed.current == kEditBuffer ? kErrorBuffer : kEditBuffer);
+}
+
+constexpr std::pair<int, HelpRequest> kHelpCommands[] = {
+    {cmd::HelpContents, HelpRequest::Contents},
+    {cmd::GeneralHelp, HelpRequest::General},
+    {cmd::UsingHelp, HelpRequest::UsingHelp},
+    {cmd::KeysHelp, HelpRequest::Keys},
+};
+
 void onHelp(Dispatcher& d, int id) {
-    switch (id) {
-    case cmd::HelpContents:
-        d.win().showHelp(HelpRequest::Contents);
-        break;
-    case cmd::GeneralHelp:
-        d.win().showHelp(HelpRequest::General);
-        break;
-    case cmd::UsingHelp:
-        d.win().showHelp(HelpRequest::UsingHelp);
-        break;
-    case cmd::KeysHelp:
-        d.win().showHelp(HelpRequest::Keys);
-        break;
-    default:
-        break;
-    }
+    for (const auto& [command, request] : kHelpCommands)
+        if (command == id) d.win().showHelp(request);
 }
 
 // Commands with a null handler arrive with later parts of the editor (claiming, printing,
@@ -295,13 +277,7 @@ void errorListLoaded(Dispatcher& d) {
 std::optional<std::string> prepareParse(Dispatcher& d) {
     Editor& ed = d.ed;
     if (queryClose(ed, d.session) != 1) return std::nullopt;
-    {
-        EditorLock::Guard guard(ed.lock);
-        ed.current = kEditBuffer;
-        ed.window().refreshTitle();
-        refreshVerticalScroll(ed);
-        undoRecorder(ed).updateUndoMenu();
-    }
+    showBuffer(ed, kEditBuffer);
     std::string command;
     if (!d.settings || !buildParseCommand(ed, d.session, d.settings->parseCommand, command)) {
         ed.window().showError(kParseCommandMissing);

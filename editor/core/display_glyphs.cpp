@@ -38,23 +38,6 @@ char32_t cp850Glyph(unsigned char byte) {
     return cp850GlyphTable()[byte];
 }
 
-char32_t decodeUtf8(const char* text, unsigned length) {
-    auto p = reinterpret_cast<const unsigned char*>(text);
-    switch (length) {
-    case 1:
-        return p[0];
-    case 2:
-        return char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
-    case 3:
-        return char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-    case 4:
-        return char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 |
-               char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
-    default:
-        return kReplacementGlyph;
-    }
-}
-
 Glyph glyphAt(TextEncoding encoding, const char* text, std::size_t offset, std::size_t end) {
     auto byte = static_cast<unsigned char>(text[offset]);
     if (encoding == TextEncoding::Cp850 || byte < 0x80) return {cp850Glyph(byte), 1};

@@ -10,15 +10,12 @@
 
 namespace quillet {
 
-inline constexpr char32_t kReplacementGlyph = 0xFFFD;
+inline constexpr char32_t kReplacementGlyph = kReplacementCharacter;
 
 // The glyph of a code page 850 byte as the PC draws it: 0x10 is ►, 0xAF is », 0x7F is ⌂.
 char32_t cp850Glyph(unsigned char byte);
 // All 256 of them, for the Extended Characters buttons and code page 850 text.
 const std::array<char32_t, 256>& cp850GlyphTable();
-
-// The code point of a well-formed UTF-8 sequence of `length` bytes (see utf8SequenceLength).
-char32_t decodeUtf8(const char* p, unsigned length);
 
 // One character of a buffer: its glyph and its length in bytes.
 struct Glyph {

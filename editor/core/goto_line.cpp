@@ -15,11 +15,11 @@ namespace quillet {
 namespace {
 
 // The last line that holds text: the line after the last line end counts only when the text
-// does not end with one (a file without a final line end keeps its last line reachable).
+// does not end with one (a file without a final line end keeps its last line reachable). The
+// byte before the EOF character tells which, without walking the text.
 std::uint32_t lastTextLine(const Editor& ed) {
     const TextBuffer& b = ed.buf();
-    Offset lastLineStart = offsetOfLine(ed, b.lineCount + 1);
-    if (lastLineStart < b.length - 1) return b.lineCount + 1;
+    if (b.length >= 2 && b.text[b.length - 2] != kLf) return b.lineCount + 1;
     return std::max<std::uint32_t>(b.lineCount, 1);
 }
 

@@ -1,7 +1,6 @@
 // Key events of the window system as key event records, with Alt+keypad composition.
 #include "editor/core/key_translation.h"
 
-#include "editor/core/display_glyphs.h"
 #include "editor/core/text_encoding.h"
 
 namespace quillet {

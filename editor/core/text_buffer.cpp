@@ -50,46 +50,7 @@ namespace {
 // Counts are taken a block at a time before the block holding the wanted line end is walked.
 constexpr Offset kCountBlock = 64 * 1024;
 
-#if defined(__SSE2__)
-template <std::size_t N>
-void countNeedles(const char* p, std::size_t n, const char* needles, std::size_t* counts) {
-    __m128i wanted[N];
-    for (std::size_t k = 0; k < N; ++k)
-        wanted[k] = _mm_set1_epi8(needles[k]);
-    const __m128i zero = _mm_setzero_si128();
-    std::size_t i = 0;
-    while (n - i >= 16) {
-        std::size_t blocks = std::min<std::size_t>((n - i) / 16, 255);
-        __m128i lanes[N];
-        for (std::size_t k = 0; k < N; ++k)
-            lanes[k] = zero;
-        for (std::size_t b = 0; b < blocks; ++b, i += 16) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            for (std::size_t k = 0; k < N; ++k)
-                lanes[k] = _mm_sub_epi8(lanes[k], _mm_cmpeq_epi8(v, wanted[k]));
-        }
-        for (std::size_t k = 0; k < N; ++k) {
-            __m128i sums = _mm_sad_epu8(lanes[k], zero);
-            counts[k] += static_cast<std::size_t>(_mm_extract_epi16(sums, 0)) +
-                         static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
-        }
-    }
-    for (; i < n; ++i)
-        for (std::size_t k = 0; k < N; ++k)
-            counts[k] += p[i] == needles[k];
-}
-#endif
-
 } // namespace
-
-void countEach(const char* p, std::size_t n, const char* needles, std::size_t needleCount,
-               std::size_t* counts) {
-#if defined(__SSE2__)
-    if (needleCount == 7) return countNeedles<7>(p, n, needles, counts);
-#endif
-    for (std::size_t k = 0; k < needleCount; ++k)
-        counts[k] += countByte(p, n, needles[k]);
-}
 
 Offset afterLineEnds(const char* text, Offset from, Offset end, std::uint32_t count) {
     Offset p = from;

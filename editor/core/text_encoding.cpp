@@ -32,20 +32,6 @@ bool isContinuation(unsigned char b) {
     return (b & 0xC0) == 0x80;
 }
 
-char32_t decodeSequence(const unsigned char* p, unsigned length) {
-    switch (length) {
-    case 1:
-        return p[0];
-    case 2:
-        return (char32_t(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
-    case 3:
-        return (char32_t(p[0] & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-    default:
-        return (char32_t(p[0] & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) |
-               (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-    }
-}
-
 } // namespace
 
 unsigned utf8SequenceLength(const char* text, std::size_t available) {
@@ -73,6 +59,23 @@ unsigned utf8SequenceLength(const char* text, std::size_t available) {
     for (unsigned i = 2; i < length; ++i)
         if (!isContinuation(p[i])) return 0;
     return length;
+}
+
+char32_t decodeUtf8(const char* text, unsigned length) {
+    auto p = reinterpret_cast<const unsigned char*>(text);
+    switch (length) {
+    case 1:
+        return p[0];
+    case 2:
+        return char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
+    case 3:
+        return char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+    case 4:
+        return char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 |
+               char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+    default:
+        return kReplacementCharacter;
+    }
 }
 
 bool isValidUtf8(std::string_view bytes) {
@@ -187,8 +190,7 @@ std::string utf8ToCp850(std::string_view utf8) {
             ++i;
             continue;
         }
-        int byte = unicodeToCp850(
-            decodeSequence(reinterpret_cast<const unsigned char*>(utf8.data() + i), length));
+        int byte = unicodeToCp850(decodeUtf8(utf8.data() + i, length));
         out.push_back(byte < 0 ? '?' : static_cast<char>(byte));
         i += length;
     }

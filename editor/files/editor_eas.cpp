@@ -216,14 +216,7 @@ bool buildUpdatedEAs(Editor& ed, const EaPlace& place, std::string& fea2List) {
         report(ed, "@QueryEAsize", code);
         return false;
     }
-    std::vector<std::string> names;
-    code = onPlace(
-        place, [&](const platform::File& f) { return platform::listEaNames(f, names); },
-        [&](const std::string& p) { return platform::listEaNames(p, names); });
-    if (code != rc::NoError) {
-        report(ed, "@DosEnumAttribute", listCode(code));
-        return false;
-    }
+    // Reading every attribute enumerates their names itself.
     std::string raw;
     code = onPlace(
         place, [&](const platform::File& f) { return platform::readAllEas(f, raw); },

@@ -8,6 +8,7 @@
 #include "editor/files/file_session.h"
 #include "editor/files/load_file.h"
 #include "editor/files/save_file.h"
+#include "editor/files/window_title.h"
 #include "platform/file_info.h"
 
 namespace quillet {
@@ -49,7 +50,7 @@ ReturnCode checkBeforeDiscard(Editor& ed, FileSession& session) {
         storeJumpMarks(ed, session);
     if (f.modificationCount == 0) return rc::NoError;
     int answer = ed.window().messageBox("File not saved, save now ?",
-                                        f.isNamed ? f.name : std::string("UNTITLED"),
+                                        f.isNamed ? f.name : std::string(kUntitled),
                                         Buttons::YesNoCancel, Icon::Warning);
     if (answer == button::kNo) return rc::NoError;
     if (answer != button::kYes) return rc::Interrupt;

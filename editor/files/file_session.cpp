@@ -25,7 +25,6 @@ FileSession makeFileSession() {
 }
 
 std::string resolveName(const FileSession& session, const std::string& name) {
-    if (name.empty() || name.front() == '/') return name;
     return platform::resolvePath(session.workingDirectory, name);
 }
 
@@ -49,9 +48,14 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::optional<std::string> administeredTemplatePath() {
+    const char* value = std::getenv("QLTE_INIPATH");
+    if (!value || !*value) return std::nullopt;
+    return value;
+}
+
 std::string defaultTemplatePath(const std::string& scriptDirectory) {
-    if (const char* administered = std::getenv("QLTE_INIPATH"); administered && *administered)
-        return administered;
+    if (std::optional<std::string> administered = administeredTemplatePath()) return *administered;
     return platform::joinPath(scriptDirectory, "quillet.eas");
 }
 

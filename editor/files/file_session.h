@@ -5,6 +5,7 @@
 #include "platform/return_codes.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quillet {
@@ -50,7 +51,8 @@ void rememberPreviousName(FileSession& session, const std::string& previous);
 // A session starting in the process's current directory.
 FileSession makeFileSession();
 
-// `name` made absolute against the working directory (absolute names as they are).
+// `name` made absolute against the working directory by the Linux path rules: absolute names as
+// they are, an unusable name (empty, "..", "X/") empty.
 std::string resolveName(const FileSession& session, const std::string& name);
 
 // The process's current directory ("/" when it cannot be read).
@@ -60,6 +62,8 @@ std::string currentDirectory();
 std::string folderOf(const std::string& path);
 // The name without its folders.
 std::string baseNameOf(const std::string& path);
+// $QLTE_INIPATH: the administrator's attribute template, when it is set and not empty.
+std::optional<std::string> administeredTemplatePath();
 // The template's place: $QLTE_INIPATH (the template file itself) when set, else "quillet.eas"
 // in the script directory.
 std::string defaultTemplatePath(const std::string& scriptDirectory);

@@ -4,6 +4,7 @@
 #include "editor/core/editor.h"
 #include "editor/files/editor_eas.h"
 #include "editor/files/file_session.h"
+#include "editor/files/save_file.h"
 
 namespace quillet {
 
@@ -14,8 +15,7 @@ platform::ReturnCode claimOwnershipQuietly(Editor& ed, FileSession& session, int
     std::string list;
     if (!buildNewFileEAs(ed, session.templatePath, list)) return platform::rc::EaValueUnsupportable;
     EaPlace place{f.fileHandle, f.name};
-    platform::ReturnCode code =
-        session.faults.eaWrite ? session.faults.eaWrite : writeEAs(place, list);
+    platform::ReturnCode code = writeAttributeList(session, place, list);
     if (code != platform::rc::NoError) return code;
     f.writeEAs = true;
     if (index == kEditBuffer) ed.jumpMarks.changed = false;

@@ -106,7 +106,7 @@ bool writeAttributes(Editor& ed, const FileSession& session, const SaveTarget& t
     bool built = target.isNew ? buildNewFileEAs(ed, session.templatePath, list)
                               : buildUpdatedEAs(ed, place, list);
     if (!built) return false;
-    ReturnCode code = session.faults.eaWrite ? session.faults.eaWrite : writeEAs(place, list);
+    ReturnCode code = writeAttributeList(session, place, list);
     if (code == rc::NoError || code == rc::NeedEas) return true;
     ed.window().showSystemError(target.path, code);
     return false;
@@ -176,6 +176,11 @@ ReturnCode saveFile(Editor& ed, FileSession& session, const std::string& path, i
     return code;
 }
 
+ReturnCode writeAttributeList(const FileSession& session, const EaPlace& place,
+                              std::string_view fea2List) {
+    return session.faults.eaWrite ? session.faults.eaWrite : writeEAs(place, fea2List);
+}
+
 bool storeJumpMarks(Editor& ed, FileSession& session) {
     EditorLock::Guard guard(ed.lock);
     const FileState& f = ed.files[kEditBuffer];
@@ -192,7 +197,7 @@ bool storeJumpMarks(Editor& ed, FileSession& session) {
     EaPlace place{fd, f.name};
     std::string list;
     if (!buildUpdatedEAs(ed, place, list)) return false;
-    ReturnCode code = session.faults.eaWrite ? session.faults.eaWrite : writeEAs(place, list);
+    ReturnCode code = writeAttributeList(session, place, list);
     if (code != rc::NoError && code != rc::NeedEas) {
         ed.window().showSystemError(f.name, code);
         return false;

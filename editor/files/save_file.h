@@ -12,11 +12,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quillet {
 
 struct Editor;
 struct FileSession;
+struct EaPlace;
 
 // Hands buffer `index`'s text to `sink` as a file holds it: in the file's line-end form, with the
 // EOF character only when the setting asks for it.
@@ -52,6 +54,11 @@ void takeSavedState(Editor& ed, int index, const SaveOutcome& outcome);
 // Saves buffer `index` to `path` with its own state (new or existing, attributes or not). A
 // read-only buffer is refused with 5 before anything is written.
 platform::ReturnCode saveFile(Editor& ed, FileSession& session, const std::string& path, int index);
+
+// Writes a prepared attribute list (through the open file when there is one), or fails with the
+// attribute fault a test injected into the session.
+platform::ReturnCode writeAttributeList(const FileSession& session, const EaPlace& place,
+                                        std::string_view fea2List);
 
 // Writes only the edit buffer's jump marks into its file's attributes (through the kept handle,
 // or opening the file deny-write for the moment). Failures are shown; true when stored.

@@ -4,46 +4,32 @@
 #include "editor/core/editor_ui.h"
 #include "editor/files/file_session.h"
 #include "editor/files/settings_records.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 
-#include <cstdlib>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace quillet {
 
-namespace {
-
-const char* templatePathVariable() {
-    const char* value = std::getenv("QLTE_INIPATH");
-    return value && *value ? value : nullptr;
+bool readableFile(const std::string& path) {
+    platform::File file;
+    return file.open(path, platform::openForReading()) == platform::rc::NoError;
 }
 
-} // namespace
-
 bool administeredMode() {
-    return templatePathVariable() != nullptr;
+    return administeredTemplatePath().has_value();
 }
 
 std::string lockProfilePath() {
-    const char* templatePath = templatePathVariable();
+    std::optional<std::string> templatePath = administeredTemplatePath();
     if (!templatePath) return {};
-    return platform::joinPath(folderOf(templatePath), kLockProfileName);
+    return platform::joinPath(folderOf(*templatePath), kLockProfileName);
 }
 
 bool readLockWord(const std::string& path, std::optional<std::uint32_t>& word) {
     word.reset();
-    // Opened here only to learn that it is there and readable: the profile layer would take a
+    // Opened here only to learn that it is a readable file: the profile layer would take a
     // missing file for an empty one.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    if (!regular) return false;
+    if (!readableFile(path)) return false;
     platform::Profile lock(path);
     if (std::optional<std::string> raw = lock.queryData(kSettingsApplication, "Flags"))
         word = wordFromBytes(*raw);

@@ -17,6 +17,10 @@ inline constexpr std::uint32_t kAdministeredBits = 0x1C03D8;
 // String-table entry 52, shown when a profile cannot be opened.
 inline constexpr const char* kCannotOpenIniText = "FATAL - Cannot open INI file";
 
+// Whether `path` is a regular file this user may read (opening it never blocks, so a FIFO or a
+// device under a profile's name is refused instead of hanging the start).
+bool readableFile(const std::string& path);
+
 // Whether QLTE_INIPATH is set (to the attribute template's full path).
 bool administeredMode();
 // "qletlock.ini" beside the template QLTE_INIPATH names; empty outside administered mode.

@@ -3,6 +3,8 @@
 // builds each dialog from its view, calls these on the user's actions, and shows the help panel.
 #pragma once
 
+#include "editor/core/settings_word.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -26,14 +28,14 @@ struct SettingCheckBox {
 inline constexpr int kFileManagementDialog = 3810;
 inline constexpr int kFileManagementHelp = 505;
 inline constexpr std::array<SettingCheckBox, 8> kFileManagementBoxes{{
-    {3811, "Save the EO~F Character", 0x8},
-    {3812, "Enable f~ile share locking", 0x100},
-    {3822, "Lock ~Script path dialog", 0x100000},
-    {3813, "Lock ~parse profile settings", 0x80},
-    {3814, "~Enable parsing", 0x40},
-    {3815, "Enable o~wnership claiming", 0x200},
-    {3820, "~Lock Spell Check settings", 0x40000},
-    {3821, "Lock ~Tab settings", 0x80000},
+    {3811, "Save the EO~F Character", setting::kSaveEofCharacter},
+    {3812, "Enable f~ile share locking", setting::kShareLocking},
+    {3822, "Lock ~Script path dialog", setting::kScriptPathLocked},
+    {3813, "Lock ~parse profile settings", setting::kParseProfileLocked},
+    {3814, "~Enable parsing", setting::kParsingEnabled},
+    {3815, "Enable o~wnership claiming", setting::kOwnershipClaiming},
+    {3820, "~Lock Spell Check settings", setting::kSpellSettingsLocked},
+    {3821, "Lock ~Tab settings", setting::kTabSettingsLocked},
 }};
 
 struct FileManagementView {

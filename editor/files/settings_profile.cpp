@@ -9,9 +9,6 @@
 #include "platform/file_info.h"
 #include "platform/paths.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace quillet {
 
 namespace {
@@ -184,11 +181,13 @@ std::optional<std::string> seenForm(const KeyBinding& k, const Raw& raw, const K
 // Reads every key, or with `onlyChanged` only those whose value differs from `seen`.
 Taken readKeys(platform::Profile& profile, KeyTargets& t, Seen& seen, bool onlyChanged) {
     Taken taken;
+    // One scratch copy serves every key: each key decodes into and writes from its own fields.
+    std::optional<Scratch> scratch;
+    if (onlyChanged) scratch.emplace(t.s);
     for (const KeyBinding& k : kKeys) {
         Raw raw = profile.queryData(kSettingsApplication, k.key);
-        if (onlyChanged) {
-            Scratch scratch(t.s);
-            KeyTargets decoded = scratch.targets();
+        if (scratch) {
+            KeyTargets decoded = scratch->targets();
             k.read(decoded, raw);
             auto it = seen.find(k.key);
             if (it != seen.end() && it->second == seenForm(k, raw, decoded)) continue;
@@ -204,13 +203,6 @@ Taken readKeys(platform::Profile& profile, KeyTargets& t, Seen& seen, bool onlyC
 
 KeyTargets targetsOf(Settings& s, Editor& ed, FileSession& session) {
     return {s, ed.settings, session.autosaveCount, session.autosaveText};
-}
-
-bool readable(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
 }
 
 } // namespace
@@ -231,7 +223,7 @@ std::string SettingsStore::privateProfilePath() const {
 bool SettingsStore::openPrivate(const std::string& folder, EditorUi& ui, bool atStartUp) {
     auto profile =
         std::make_unique<platform::Profile>(platform::joinPath(folder, kPrivateProfileName));
-    if (profile->create() != platform::rc::NoError || !readable(profile->path())) {
+    if (profile->create() != platform::rc::NoError || !readableFile(profile->path())) {
         ui.messageBox(kPrivateProfileName, kCannotOpenIniText, Buttons::Ok, Icon::Error);
         if (atStartUp) ui.requestClose();
         return false;

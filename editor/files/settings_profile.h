@@ -106,8 +106,6 @@ public:
     // The directory of the start-up script path in use: where scripts are looked up.
     std::string scriptDirectory() const;
     std::string privateProfilePath() const;
-    platform::Profile& userProfile() { return userProfile_; }
-    platform::Profile* privateProfile() { return privateProfile_.get(); }
     RecentFiles& recentFiles() { return recent_; }
 
 private:

@@ -6,17 +6,11 @@
 #include "editor/files/file_session.h"
 #include "editor/files/window_title.h"
 #include "platform/region.h"
+#include "platform/shared_block.h"
 
 #include <cstdio>
 
 namespace quillet {
-
-namespace {
-
-// The shared block every copy of the editor attaches.
-constexpr std::uint64_t kSharedBlockBytes = 4096;
-
-} // namespace
 
 std::string statisticsBytes(std::uint64_t bytes) {
     char text[32];
@@ -31,7 +25,8 @@ std::vector<StatisticsField> statisticsFields(const Editor& ed, const FileSessio
     const TextBuffer& edit = ed.buffers[kEditBuffer];
     const TextBuffer& error = ed.buffers[kErrorBuffer];
     const FileState& f = ed.files[kEditBuffer];
-    const std::uint64_t inUse = kSharedBlockBytes + stores.dictionary + edit.committed +
+    // The shared block every copy of the editor attaches counts as in use.
+    const std::uint64_t inUse = platform::kNamedBlockSize + stores.dictionary + edit.committed +
                                 error.committed + stores.strings + stores.script + stores.undo +
                                 stores.print;
     auto count = [](std::uint64_t n) { return std::to_string(n); };

@@ -14,9 +14,6 @@ namespace quillet {
 
 namespace {
 
-// Header fields, in stored order.
-enum Field : int { kBack, kForward, kKind, kRestore, kPosition, kTextLength, kLastAppend, kExtra };
-
 std::uint32_t lineEndsIn(const char* text, std::uint32_t n) {
     return static_cast<std::uint32_t>(countByte(text, n, kLf));
 }

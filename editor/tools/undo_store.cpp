@@ -8,22 +8,6 @@
 
 namespace quillet {
 
-namespace {
-
-// Header fields, in stored order.
-enum Field : int {
-    kBack,
-    kForward,
-    kKind,
-    kRestore,
-    kPosition,
-    kTextLength,
-    kLastAppend,
-    kExtra,
-};
-
-} // namespace
-
 std::string undoKindText(std::uint32_t kind) {
     switch (kind) {
     case kUndoInsertText:
@@ -257,14 +241,23 @@ void UndoStore::updateUndoMenu() {
     if (!listRefreshSuppressed_) ui.undoListChanged();
 }
 
+std::vector<std::uint32_t> UndoStore::recordOffsets() const {
+    std::vector<std::uint32_t> offsets;
+    if (committed_ == 0) return offsets;
+    for (std::uint32_t offset = 0;;) {
+        offsets.push_back(offset);
+        std::uint32_t forward = field(offset, kForward);
+        if (forward == 0) break;
+        offset += forward;
+    }
+    return offsets;
+}
+
 std::vector<UndoRecordCopy> UndoStore::records() const {
     std::vector<UndoRecordCopy> all;
-    if (committed_ == 0) return all;
-    for (std::uint32_t offset = 0;;) {
+    for (std::uint32_t offset : recordOffsets()) {
         UndoRecordHeader h = header(offset);
         all.push_back({offset, h, std::string(textOf(offset), h.textLength)});
-        if (h.forwardOffset == 0) break;
-        offset += h.forwardOffset;
     }
     return all;
 }
@@ -272,15 +265,18 @@ std::vector<UndoRecordCopy> UndoStore::records() const {
 UndoListData UndoStore::undoList() const {
     UndoListData list;
     list.items.push_back(undoAvailable_ ? "< Undo everything >" : "< nothing to undo >");
-    for (const UndoRecordCopy& r : records()) {
-        if (r.header.kind == 0) continue;
-        std::string name = undoKindText(r.header.kind);
+    // Only the headers are read: the list refills after every new step while it is open, and
+    // the records' texts may be large.
+    for (std::uint32_t offset : recordOffsets()) {
+        const UndoRecordHeader h = header(offset);
+        if (h.kind == 0) continue;
+        std::string name = undoKindText(h.kind);
         if (!name.empty() && name[0] == '~') name.erase(0, 1);
         name = name.substr(0, name.find('\t'));
-        list.items.push_back(name + " @" + std::to_string(r.header.position) + ": " +
-                             std::to_string(r.header.textLength) + " chars (--> " +
-                             std::to_string(r.header.restoreCursor) + ")");
-        if (undoAvailable_ && r.offset == current_)
+        list.items.push_back(name + " @" + std::to_string(h.position) + ": " +
+                             std::to_string(h.textLength) + " chars (--> " +
+                             std::to_string(h.restoreCursor) + ")");
+        if (undoAvailable_ && offset == current_)
             list.currentIndex = static_cast<int>(list.items.size()) - 1;
     }
     list.undoEnabled = undoAvailable_;

@@ -93,11 +93,10 @@ public:
 
     UndoListData undoList() const;
     // The Undo List's buttons: steps back to (or forward to) the selected item, at least one
-    // step, stopping early when `escapeHeld` says Esc is down. The list refills once at the end.
+    // step, stopping early when `escapeHeld` says Esc is down. The steps do not ask the window
+    // to refill the Undo List; it is asked once at the end.
     void undoToItem(int selectedIndex, const std::function<bool()>& escapeHeld = {});
     void redoToItem(int selectedIndex, const std::function<bool()>& escapeHeld = {});
-    // While set, updateUndoMenu does not ask the window to refill the Undo List.
-    void setListRefreshSuppressed(bool suppressed) { listRefreshSuppressed_ = suppressed; }
 
     // Called after the store failed to grow (the memory message has been shown): false keeps
     // the store and refuses the change; true empties it and the change goes on. The main window
@@ -113,7 +112,21 @@ public:
     std::vector<UndoRecordCopy> records() const;
 
 private:
+    // Header fields, in stored order (see UndoRecordHeader).
+    enum Field : int {
+        kBack,
+        kForward,
+        kKind,
+        kRestore,
+        kPosition,
+        kTextLength,
+        kLastAppend,
+        kExtra,
+    };
+
     bool editBufferCurrent() const;
+    // The offsets of every record from the first to the newest (kind-0 records included).
+    std::vector<std::uint32_t> recordOffsets() const;
     bool needNew(std::uint32_t kind, Offset mergeCursor) const;
     platform::ReturnCode makeRoom(std::uint64_t end);
     void startRecord(std::uint32_t kind, Offset position, Offset restoreCursor);
@@ -141,7 +154,7 @@ private:
     std::uint32_t end_ = 0; // just after the newest record's text
     bool undoAvailable_ = false;
     bool redoAvailable_ = false;
-    bool listRefreshSuppressed_ = false;
+    bool listRefreshSuppressed_ = false; // while the Undo List's buttons step
     std::function<bool()> growthFailure_;
 };
 

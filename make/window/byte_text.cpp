@@ -1,16 +1,14 @@
 // Bytes shown as text: a streaming decoder for the output fields and an exact one for editing.
 #include "make/window/byte_text.h"
 
+#include "common/qt_text.h"
+
 namespace anvil {
 
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr char16_t kEscapeBase = 0xDC00; // a byte b that is not UTF-8 becomes U+DC00 + b
-
-QString fromUtf8(const char* p, std::size_t n) {
-    return QString::fromUtf8(p, static_cast<qsizetype>(n));
-}
 
 } // namespace
 
@@ -50,7 +48,7 @@ QString OutputDecoder::decode(std::string_view bytes) {
     out.reserve(static_cast<qsizetype>(n));
     std::size_t run = 0; // start of the current run of good UTF-8
     auto flush = [&](std::size_t end) {
-        if (end > run) out += fromUtf8(data.data() + run, end - run);
+        if (end > run) out += common::qtText(std::string_view(data).substr(run, end - run));
     };
     for (std::size_t i = 0; i < n;) {
         unsigned char c = p[i];
@@ -94,11 +92,11 @@ QString decodeExact(std::string_view bytes) {
             i += static_cast<std::size_t>(length);
             continue;
         }
-        out += fromUtf8(bytes.data() + run, i - run);
+        out += common::qtText(bytes.substr(run, i - run));
         out += QChar(static_cast<char16_t>(kEscapeBase + p[i]));
         run = ++i;
     }
-    out += fromUtf8(bytes.data() + run, bytes.size() - run);
+    out += common::qtText(bytes.substr(run));
     return out;
 }
 

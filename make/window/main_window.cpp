@@ -1,6 +1,8 @@
 // anvil's main window: the menu bar and its commands, the output windows, the end of each job.
 #include "make/window/main_window.h"
 
+#include "make/make_paths.h"
+
 #include "make/window/dependencies_dialog.h"
 #include "make/window/icons.h"
 #include "make/window/product_info.h"
@@ -11,6 +13,7 @@
 #include "common/dialog_placement.h"
 #include "common/menu_text.h"
 #include "common/message_boxes.h"
+#include "common/qt_text.h"
 #include "platform/paths.h"
 
 #include <QApplication>
@@ -83,18 +86,9 @@ int acceleratorFor(const QKeyEvent& key) {
     return 0;
 }
 
-std::string namePart(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string folderPart(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-QString toQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace
@@ -381,7 +375,7 @@ void MainWindow::start() {
 
 void MainWindow::openMakeFile(bool append) {
     if (!append) resetSplit();
-    QString folder = toQString(makeFile_.empty() ? runPath_ + "/" : folderPart(makeFile_));
+    QString folder = common::qtText(makeFile_.empty() ? runPath_ + "/" : folderPart(makeFile_));
     QString chosen =
         QFileDialog::getOpenFileName(this, append ? "Append File" : "Open File", folder);
     if (chosen.isEmpty() || busy()) return;
@@ -496,12 +490,12 @@ void MainWindow::relayout() {
 
 void MainWindow::updateTitle() {
     if (isMinimized()) {
-        std::string name = makeFile_.empty() ? "UNTITLED" : namePart(makeFile_);
+        std::string name = makeFile_.empty() ? "UNTITLED" : std::string(pathPartOf(makeFile_, 1));
         setWindowTitle(
-            toQString(std::string(kTitle).substr(0, kMinimizedTitleLength) + " - " + name));
+            common::qtText(std::string(kTitle).substr(0, kMinimizedTitleLength) + " - " + name));
     } else {
-        setWindowTitle(toQString(makeFile_.empty() ? std::string(kTitle)
-                                                   : std::string(kTitle) + " - " + makeFile_));
+        setWindowTitle(common::qtText(makeFile_.empty() ? std::string(kTitle)
+                                                        : std::string(kTitle) + " - " + makeFile_));
     }
 }
 
@@ -538,6 +532,12 @@ void MainWindow::clearResults() {
 std::string MainWindow::resultsText() {
     return panes_->results().toPlainText().toStdString();
 }
+
+// The engine's box styles and answers travel to the shared boxes unchanged.
+static_assert(mb::Ok == common::mb::Ok && mb::OkCancel == common::mb::OkCancel &&
+              mb::Warning == common::mb::Warning && mb::Information == common::mb::Information &&
+              mb::Error == common::mb::Error && mb::IdOk == common::mb::IdOk &&
+              mb::IdCancel == common::mb::IdCancel);
 
 int MainWindow::messageBox(std::string_view text, std::string_view caption, int style) {
     return common::messageBox(this, caption, text, style);

@@ -11,10 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#ifndef ANVIL_VERSION
-#define ANVIL_VERSION "1.0"
-#endif
-
 namespace anvil {
 
 void showProductInformation(QWidget* parent, const std::function<void()>& help) {

@@ -8,6 +8,7 @@
 #include "make/window/main_window.h"
 
 #include "platform/exit_list.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 
 #include <QApplication>
@@ -18,9 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-
-#include <unistd.h>
 
 namespace anvil {
 
@@ -70,12 +68,12 @@ int runAnvil(int argc, char** argv) {
         std::fputs("anvil: -B needs a make file\n", stderr);
         return kExitBadCommandLine;
     }
-    std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
-    if (!cwd) {
+    const std::string cwd = platform::currentFolder();
+    if (cwd.empty()) {
         std::fprintf(stderr, "anvil: cannot read the current folder: %s\n", std::strerror(errno));
         return kExitNoProject;
     }
-    return line.batch ? runBatch(line, cwd.get()) : runWindow(line, cwd.get(), argv[0]);
+    return line.batch ? runBatch(line, cwd) : runWindow(line, cwd, argv[0]);
 }
 
 } // namespace anvil

@@ -1,6 +1,8 @@
 // The statistics dialog, renewed every 200 ms while it is open.
 #include "make/window/statistics_dialog.h"
 
+#include "common/qt_text.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,10 +11,6 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
-
-#ifndef ANVIL_VERSION
-#define ANVIL_VERSION "1.0"
-#endif
 
 namespace anvil {
 
@@ -88,9 +86,7 @@ QString StatisticsDialog::field(int id) const {
 
 void StatisticsDialog::refresh() {
     StatisticsSnapshot s = source_();
-    auto set = [&](int id, const std::string& text) {
-        fields_[id]->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    };
+    auto set = [&](int id, const std::string& text) { fields_[id]->setText(common::qtText(text)); };
     for (std::size_t i = 0; i < s.areas.size() && i < 4; ++i) {
         set(3402 + 2 * static_cast<int>(i), areaFigure(s.areas[i].size));
         set(3403 + 2 * static_cast<int>(i), areaFigure(s.areas[i].committed));

@@ -2,6 +2,7 @@
 #include "platform/file_info.h"
 
 #include "platform/files.h"
+#include "platform/paths.h"
 
 #include "temp_dir.h"
 
@@ -159,6 +160,23 @@ TEST_F(DirectoryFixture, SearchEndsAndErrors) {
     EXPECT_EQ(info.name, "a.c");
     EXPECT_EQ(search.next(info), rc::NoMoreFiles);
     EXPECT_EQ(search.next(info), rc::NoMoreFiles);
+
+    EXPECT_EQ(search.first("/..", attr::Directory, info), rc::NoMoreFiles);
+    EXPECT_EQ(search.folder(), "/") << "a name right under the root";
+}
+
+TEST_F(DirectoryFixture, PatternWithoutAFolderSearchesTheCurrentOne) {
+    std::string before = platform::currentFolder();
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    platform::DirSearch search;
+    platform::FileInfo info;
+    platform::ReturnCode first = search.first("*.c", 0, info);
+    std::string folder = search.folder();
+    std::string name = info.name;
+    ASSERT_EQ(::chdir(before.c_str()), 0);
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(folder, ".");
+    EXPECT_EQ(name, "B.C");
 }
 
 TEST(FileStamps, SetAndReadInNanoseconds) {

@@ -110,6 +110,30 @@ TEST(Profile, CreatesFolderAndPrivateFile) {
 TEST(Profile, UserProfileFollowsXdgConfigHome) {
     std::string expected = std::string(std::getenv("XDG_CONFIG_HOME")) + "/westholm/user.ini";
     EXPECT_EQ(Profile::userProfilePath(), expected);
+
+    // Without a usable XDG_CONFIG_HOME (unset, empty or relative) the profile is under ~/.config.
+    const std::string config = std::getenv("XDG_CONFIG_HOME");
+    const std::string home = std::getenv("HOME");
+    for (const char* value : {"", "relative/config"}) {
+        SCOPED_TRACE(value);
+        ::setenv("XDG_CONFIG_HOME", value, 1);
+        EXPECT_EQ(Profile::userProfilePath(), home + "/.config/westholm/user.ini");
+    }
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(Profile::userProfilePath(), home + "/.config/westholm/user.ini");
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+}
+
+TEST(Profile, AWriteKeepsTheProfilesPermissions) {
+    TempDir dir;
+    Profile p(dir.file("p.ini"));
+    ASSERT_EQ(p.writeString("A", "k", "1"), rc::NoError);
+    ASSERT_EQ(::chmod(p.path().c_str(), 0640), 0);
+    ASSERT_EQ(p.writeString("A", "k", "2"), rc::NoError);
+    struct stat st;
+    ASSERT_EQ(::stat(p.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(p.queryString("A", "k"), "2");
 }
 
 TEST(Profile, TwoWritersKeepEachOthersValues) {

@@ -1,6 +1,8 @@
 // A temporary folder for one test, removed with everything in it when the test ends.
 #include "temp_dir.h"
 
+#include "platform/paths.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,8 +12,7 @@
 namespace testing_support {
 
 TempDir::TempDir() {
-    const char* base = std::getenv("TMP");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/test-XXXXXX";
+    std::string pattern = platform::joinPath(platform::tempFolder(), "test-XXXXXX");
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }

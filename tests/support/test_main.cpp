@@ -1,4 +1,6 @@
 // The main of every test program: seals the environment, then runs the tests.
+#include "platform/paths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,8 +16,7 @@ namespace {
 class SealedEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/westholm-test-XXXXXX";
+        std::string pattern = platform::joinPath(platform::tempFolder(), "westholm-test-XXXXXX");
         if (!::mkdtemp(pattern.data())) std::abort();
         root_ = pattern;
         for (const char* sub : {"home", "config", "runtime", "tmp"})

@@ -94,6 +94,11 @@ TEST_F(MenuTest, TextsFollowTheState) {
     keys(*window, "A-Bksp");
     EXPECT_EQ(text(*window, submenu::Edit, cmd::Redo), "&Redo Typing\tCtrl+Backspace");
     EXPECT_EQ(text(*window, submenu::Edit, cmd::Undo), "&Undo\tAlt+Backspace");
+    // The resources' marks become Qt's: "~" the mnemonic, a literal "&" doubled, the key after
+    // the tab without the blanks written around it.
+    EXPECT_EQ(text(*window, submenu::Options, cmd::AutoIndent), "&Auto Indent\tCtrl+A");
+    EXPECT_EQ(text(*window, submenu::Script, cmd::ExecuteScript), "Edit && e&xec script...\tAlt+X");
+    EXPECT_EQ(text(*window, submenu::Edit, cmd::DeTabAll), "De-Ta&b All...  ");
     window->refreshMenu(submenu::Options);
     EXPECT_TRUE(window->action(cmd::AutoIndent)->isChecked());
     keys(*window, "C-a");

@@ -31,6 +31,8 @@ TEST_F(DispatchTest, GotoLineColumnAdjustsAndReports) {
         // Without a final line end the last line is reachable.
         {"ab\ncd", 2, 1, goto_result::kDone, "ab\nc|d"},
         {"ab\ncd", 3, 1, goto_result::kLineBeyondEnd, "ab\nc|d"},
+        {"abc", 2, 1, goto_result::kLineBeyondEnd, "a|bc"},
+        {"\n", 2, 0, goto_result::kLineBeyondEnd, "|\n"},
         // The last adjustment made is the one reported.
         {"ab\ncd", 0, 7, goto_result::kColumnClamped, "ab|\ncd"},
         {"", 5, 5, goto_result::kColumnClamped, "|"},

@@ -1,7 +1,8 @@
 // Tests of the command line: option scans, the file argument, numbers, and the start options.
 #include "editor/files/command_line.h"
 
-#include "editor/files/instance_paths.h"
+#include "editor/files/file_session.h"
+#include "platform/paths.h"
 
 #include "recording_ui.h"
 
@@ -154,10 +155,12 @@ TEST(InstancePaths, NamesFromOutsideResolveAgainstTheBase) {
         {"../X", 2, "/a/X"}, {"./X", 2, "/a/b/X"},     {"/X", 1, "/X"}, {"X", 3, "/a/b/X"},
         {"X/", 0, ""},       {"C:/X", 2, "/a/b/C:/X"}, {"..", 0, ""},   {"", 0, ""},
     };
+    FileSession session;
+    session.workingDirectory = "/a/b";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(classifyPath(c.name), c.kind);
-        EXPECT_EQ(resolvePath("/a/b", c.name), c.resolved);
+        EXPECT_EQ(platform::classifyPath(c.name), c.kind);
+        EXPECT_EQ(resolveName(session, c.name), c.resolved);
     }
 }
 

@@ -59,6 +59,9 @@ TEST_F(RecentFilesTest, EmptyAndOverlongPathsAreNotAdded) {
     recent.add("/" + std::string(259, 'p')); // 260 bytes: would be cut by its field
     EXPECT_FALSE(profile.querySize(kSettingsApplication, "Open0"));
     EXPECT_EQ(recent.ring(), (RecentRing{0, 0}));
+    // One byte less fits its field.
+    recent.add("/" + std::string(258, 'p'));
+    EXPECT_EQ(recent.read(0), "/" + std::string(258, 'p'));
 }
 
 TEST_F(RecentFilesTest, DeletedFilesDropOutAndMayComeBack) {
@@ -105,6 +108,10 @@ TEST_F(RecentFilesTest, CompactingWritesOnlyWhenSomethingChanged) {
 TEST_F(RecentFilesTest, AStoredPathLongerThanItsFieldIsNotTrusted) {
     profile.writeString(kSettingsApplication, "Open0", "/" + std::string(300, 'x'));
     EXPECT_EQ(recent.read(0), "");
+    // 259 bytes fill the field exactly (with its NUL): still the editor's own.
+    const std::string longest = "/" + std::string(258, 'y');
+    profile.writeString(kSettingsApplication, "Open1", longest);
+    EXPECT_EQ(recent.read(1), longest);
 }
 
 class OpenRecentTest : public RecentFilesTest {

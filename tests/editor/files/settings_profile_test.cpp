@@ -15,6 +15,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -272,6 +273,29 @@ TEST_F(SettingsTest, APrivateProfileThatCannotBeMadeIsFatal) {
     EXPECT_EQ(c.te.ui.events, (std::vector<std::string>{
                                   "box quillet.ini | FATAL - Cannot open INI file", "close"}));
     EXPECT_FALSE(c.store.loaded());
+}
+
+TEST_F(SettingsTest, AProfileThatIsNoFileIsFatalAndNeverBlocks) {
+    // A FIFO would block a plain open for ever, and a folder cannot be read as a profile.
+    ASSERT_EQ(::mkdir(dir.file("scripts").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(iniPath().c_str(), 0600), 0);
+    Copy c(dir);
+    EXPECT_EQ(c.load(), 0);
+    EXPECT_EQ(c.te.ui.events, (std::vector<std::string>{
+                                  "box quillet.ini | FATAL - Cannot open INI file", "close"}));
+    EXPECT_FALSE(c.store.loaded());
+
+    ASSERT_EQ(::unlink(iniPath().c_str()), 0);
+    ASSERT_EQ(::mkdir(dir.file("admin").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(dir.file("admin/qletlock.ini").c_str(), 0600), 0);
+    ScopedEnv env("QLTE_INIPATH", dir.file("admin/quillet.eas"));
+    std::optional<std::uint32_t> word;
+    EXPECT_FALSE(readLockWord(dir.file("admin/qletlock.ini"), word));
+    Copy d(dir);
+    EXPECT_EQ(d.load(), 0);
+    EXPECT_EQ(d.te.ui.events, (std::vector<std::string>{"box " + dir.file("admin/qletlock.ini") +
+                                                            " | FATAL - Cannot open INI file",
+                                                        "close"}));
 }
 
 TEST_F(SettingsTest, AdministeredModeTakesThePolicyBitsFromTheLockProfile) {

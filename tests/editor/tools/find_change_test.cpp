@@ -6,6 +6,7 @@
 #include "editor/core/line_model.h"
 #include "editor/tools/undo_store.h"
 #include "find_test_text.h"
+#include "undo_replay_check.h"
 
 #include <gtest/gtest.h>
 
@@ -68,17 +69,11 @@ void check(const ChangeCase& c) {
     const std::string changed = textState(t.ed);
     EXPECT_EQ(t.ed.files[kEditBuffer].modificationCount, c.steps);
 
-    int steps = 0;
-    while (store.undoAvailable()) {
-        store.undoLast();
-        ++steps;
-        ASSERT_EQ(t.broken(), "") << "after undo " << steps;
-    }
-    EXPECT_EQ(steps, c.steps);
+    // Every step leaves the buffer whole, each way.
+    EXPECT_EQ(editor_testing::undoEverything(t, store), c.steps);
     EXPECT_EQ(textState(t.ed), original);
     EXPECT_EQ(t.ed.files[kEditBuffer].modificationCount, 0);
-    while (store.redoAvailable())
-        store.redoNext();
+    EXPECT_EQ(editor_testing::redoEverything(t, store), c.steps);
     EXPECT_EQ(textState(t.ed), changed);
     EXPECT_TRUE(t.ui.boxes().empty());
 }

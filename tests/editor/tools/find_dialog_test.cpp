@@ -5,6 +5,7 @@
 #include "editor/tools/find_slots.h"
 #include "editor/tools/undo_store.h"
 #include "find_test_text.h"
+#include "undo_replay_check.h"
 
 #include <gtest/gtest.h>
 
@@ -207,8 +208,7 @@ TEST_F(FindFixture, ChangeThenFindAndTheIdleCheck) {
     EXPECT_EQ(marked(t.ed), "b1 c|2 a3");
 
     // Four undo steps: two per change.
-    for (int i = 0; i < 4; ++i)
-        store.undoLast();
+    EXPECT_EQ(editor_testing::undoEverything(t, store), 4);
     EXPECT_EQ(t.bytes(), "a1 a2 a3");
     EXPECT_EQ(t.ed.files[kEditBuffer].modificationCount, 0);
 }

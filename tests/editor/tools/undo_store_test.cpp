@@ -8,6 +8,7 @@
 #include "editor/core/key_compositions.h"
 #include "editor/core/line_model.h"
 #include "test_editor.h"
+#include "undo_replay_check.h"
 
 #include <gtest/gtest.h>
 
@@ -304,12 +305,10 @@ TEST_F(UndoStoreTest, ResizedOvertypeRecordsKeepTheChainWhole) {
     typeCharacter(t.ed, "q");            // q over z
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        while (store.undoAvailable())
-            store.undoLast();
+        EXPECT_EQ(editor_testing::undoEverything(t, store), 3);
         EXPECT_EQ(t.shown(), "a|xyz");
         EXPECT_EQ(recordTexts(), (std::vector<std::string>{"\xC3\xA9", "\xE2\x82\xAC", "q"}));
-        while (store.redoAvailable())
-            store.redoNext();
+        EXPECT_EQ(editor_testing::redoEverything(t, store), 3);
         EXPECT_EQ(t.shown(), "a\xC3\xA9\xE2\x82\xACq|");
         EXPECT_EQ(recordTexts(), (std::vector<std::string>{"x", "y", "z"}));
         EXPECT_EQ(t.broken(), "");

@@ -59,6 +59,8 @@ TEST(AnvilBatch, ACurrentFolderThatCannotBeReadEndsWith2) {
          "sh", gone, ANVIL_PROGRAM, dir.file("p.mak")});
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_EQ(r.out, "");
+    // Refused before the make file is read (which would also end with 2).
+    EXPECT_EQ(r.err.rfind("anvil: cannot read the current folder: ", 0), 0u) << r.err;
 }
 
 TEST(AnvilBatch, TestMakeWritesTheCommandsToStdoutAndTheStatusToStderr) {

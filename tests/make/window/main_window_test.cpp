@@ -366,9 +366,9 @@ TEST_F(MainWindowTest, TitleNamesTheMakeFile) {
     EXPECT_EQ(window->windowTitle().toStdString(), "Anvil Utility - " + dir.file("project.mak"));
     window->setWindowState(Qt::WindowMinimized);
     QApplication::processEvents();
-    if (window->isMinimized()) {
-        EXPECT_EQ(window->windowTitle(), "Anvil Utility - project.mak");
-    }
+    // The offscreen platform minimizes as asked, so the short title is always checked.
+    ASSERT_TRUE(window->isMinimized());
+    EXPECT_EQ(window->windowTitle(), "Anvil Utility - project.mak");
     auto none = open("");
     EXPECT_EQ(none->windowTitle(), "Anvil Utility");
 }

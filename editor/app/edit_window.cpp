@@ -12,6 +12,7 @@
 #include "editor/core/mouse_recorder.h"
 
 #include <QApplication>
+#include <QGlyphRun>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillet::app {
 
@@ -31,15 +33,6 @@ constexpr int kWheelLines = 3;
 
 QColor colourOf(const ColorEntry& entry) {
     return QColor::fromRgb(entry.rgb & 0xFFFFFF);
-}
-
-void appendGlyph(QString& text, char32_t glyph) {
-    if (QChar::requiresSurrogates(glyph)) {
-        text += QChar(QChar::highSurrogate(glyph));
-        text += QChar(QChar::lowSurrogate(glyph));
-    } else {
-        text += QChar(static_cast<char16_t>(glyph));
-    }
 }
 
 } // namespace
@@ -78,7 +71,8 @@ EditWindow::EditWindow(Dispatcher& d, const ColorTable& colours, QWidget* parent
 
 void EditWindow::setTextFont(const QFont& font) {
     font_ = font;
-    advances_.clear();
+    rawFont_ = QRawFont::fromFont(font_);
+    glyphs_.clear();
     viewport()->update();
 }
 
@@ -143,34 +137,53 @@ void EditWindow::drawRun(QPainter& p, const QFontMetrics& fm, const DisplayRun& 
     drawCells(p, fm, x, y + fm.ascent(), run.glyphs, m.cellWidth);
 }
 
-// Characters whose advance is one cell are drawn together; any other (a character the font
-// lacks, drawn from another font) is centred in its own cell, so the columns never drift.
+// Every character is placed at the start of its own cell, so the columns never drift however
+// far the font's real advance lies from the whole-pixel cell width. Characters of the text font
+// go out together as one run of positioned glyphs; one the font lacks is drawn from another
+// font, centred in its cell. Blanks draw nothing.
 void EditWindow::drawCells(QPainter& p, const QFontMetrics& fm, int x, int baseline,
                            const std::u32string& glyphs, int cellWidth) {
-    QString batch;
-    batch.reserve(static_cast<qsizetype>(glyphs.size()));
-    int batchX = x;
-    auto flush = [&] {
-        if (!batch.isEmpty()) p.drawText(batchX, baseline, batch);
-        batch.clear();
-    };
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    indexes.reserve(static_cast<qsizetype>(glyphs.size()));
+    positions.reserve(static_cast<qsizetype>(glyphs.size()));
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        char32_t g = glyphs[i];
-        // Each character is measured once; batched ones go in without a string of their own.
-        auto it = advances_.find(g);
-        if (it == advances_.end())
-            it = advances_.insert(g, fm.horizontalAdvance(QString::fromUcs4(&g, 1)));
+        const char32_t g = glyphs[i];
+        if (g == U' ') continue;
         const int cellX = x + static_cast<int>(i) * cellWidth;
-        if (*it == cellWidth && g != U' ') {
-            if (batch.isEmpty()) batchX = cellX;
-            appendGlyph(batch, g);
+        const CellGlyph& glyph = glyphOf(g, fm);
+        if (glyph.index != 0) {
+            indexes.append(glyph.index);
+            positions.append(QPointF(cellX + glyph.offset, baseline));
         } else {
-            flush();
-            if (g != U' ')
-                p.drawText(cellX + (cellWidth - *it) / 2, baseline, QString::fromUcs4(&g, 1));
+            p.drawText(cellX + glyph.offset, baseline, QString::fromUcs4(&g, 1));
         }
     }
-    flush();
+    if (indexes.isEmpty()) return;
+    QGlyphRun run;
+    run.setRawFont(rawFont_);
+    run.setGlyphIndexes(indexes);
+    run.setPositions(positions);
+    p.drawGlyphRun(QPointF(0, 0), run);
+}
+
+// Each character is looked up once: its glyph in the text font and its offset in the cell (a
+// glyph narrower or wider than the cell by a pixel or more is centred).
+const EditWindow::CellGlyph& EditWindow::glyphOf(char32_t g, const QFontMetrics& fm) {
+    auto it = glyphs_.find(g);
+    if (it != glyphs_.end()) return *it;
+    CellGlyph glyph;
+    const QString text = QString::fromUcs4(&g, 1);
+    const QList<quint32> found = rawFont_.isValid() ? rawFont_.glyphIndexesForString(text)
+                                                    : QList<quint32>{};
+    qreal advance = fm.horizontalAdvance(text);
+    if (found.size() == 1 && found[0] != 0) {
+        glyph.index = found[0];
+        advance = rawFont_.advancesForGlyphIndexes(found).value(0).x();
+    }
+    const int cellWidth = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
+    glyph.offset = static_cast<int>(std::lround((cellWidth - advance) / 2));
+    return *glyphs_.insert(g, glyph);
 }
 
 void EditWindow::updateBars(const ScrollBars& bars) {

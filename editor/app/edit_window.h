@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
+#include <QRawFont>
 
 #include <functional>
 
@@ -69,13 +70,19 @@ private:
                  const CellMetrics& m);
     void drawCells(QPainter& p, const QFontMetrics& fm, int x, int baseline,
                    const std::u32string& glyphs, int cellWidth);
+    struct CellGlyph {
+        quint32 index = 0; // in the text font; 0 when the font lacks the character
+        int offset = 0;    // from the cell's left edge
+    };
+    const CellGlyph& glyphOf(char32_t g, const QFontMetrics& fm);
     void updateBars(const ScrollBars& bars);
     void updatePointer();
 
     Dispatcher& d_;
     const ColorTable& colours_;
     QFont font_;
-    QHash<char32_t, int> advances_; // of characters in the text font
+    QRawFont rawFont_; // the text font's glyphs, placed cell by cell
+    QHash<char32_t, CellGlyph> glyphs_;
     KeyTranslator translator_;
     DisplayFrame frame_;
     QTimer* blink_;

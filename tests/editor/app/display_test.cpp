@@ -13,6 +13,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using app_testing::WindowTest;
@@ -67,6 +70,60 @@ TEST_F(DisplayTest, Utf8AndCodePage850AreDrawnAsTheirCharacters) {
     auto cp850 = openText("a\x82\xAF\x10|", "cp850.txt");
     paint(*cp850);
     EXPECT_EQ(cp850->editWindow().lastFrame().rows.at(0).runs[0].glyphs.substr(0, 4), U"aé»►");
+}
+
+// A long run of characters drawn in fonts whose real advance is not a whole pixel: the ink of
+// each '!' (the only character reaching above the dots) must lie in its own cell, however far
+// along the line it stands.
+TEST_F(DisplayTest, EveryCharacterStartsInItsOwnCell) {
+    struct Case {
+        const char* family;
+        int pixelSize;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans Mono", 11}, {"DejaVu Sans Mono", 13}, {"DejaVu Sans Mono", 17},
+        {"Noto Mono", 12},        {"Nimbus Mono PS", 15},   {"Noto Sans Mono", 14},
+    };
+    const int bars[] = {7, 30, 61, 99};
+    std::string line(100, '.');
+    for (int column : bars)
+        line[static_cast<std::size_t>(column)] = '!';
+    auto window = openText(line + "\n|");
+    window->resize(1600, 400);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.pixelSize) + "px");
+        QFont font(c.family);
+        font.setPixelSize(c.pixelSize);
+        if (QFontInfo(font).family() != c.family) continue; // not installed here
+        window->editWindow().setTextFont(font);
+        paint(*window);
+        const quillet::CellMetrics m = window->editWindow().metrics();
+        QImage image = viewport(*window)->grab().toImage();
+        // Above the dots only the bars have ink: the top half of the first row.
+        std::vector<int> inkColumns;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 1; y < m.lineHeight / 2; ++y)
+                if (image.pixelColor(x, y).lightness() < 160) {
+                    inkColumns.push_back(x);
+                    break;
+                }
+        ASSERT_FALSE(inkColumns.empty());
+        for (int column : bars) {
+            SCOPED_TRACE("column " + std::to_string(column));
+            const int left = quillet::kLeftMargin + column * m.cellWidth;
+            const int right = left + m.cellWidth;
+            // Some ink lies in the cell, and none of the ink next to it strays out of it.
+            auto first = std::find_if(inkColumns.begin(), inkColumns.end(),
+                                      [&](int x) { return x >= left - m.cellWidth / 2; });
+            ASSERT_NE(first, inkColumns.end());
+            EXPECT_GE(*first, left);
+            EXPECT_LT(*first, right);
+            auto last = first;
+            while (std::next(last) != inkColumns.end() && *std::next(last) == *last + 1)
+                ++last;
+            EXPECT_LT(*last, right);
+        }
+    }
 }
 
 TEST_F(DisplayTest, ClicksBecomeOffsetsOnAKnownFont) {

@@ -4,6 +4,8 @@
 
 #include "editor/core/editor.h"
 #include "editor/files/borrowed_file.h"
+#include "editor/files/file_session.h"
+#include "platform/file_info.h"
 #include "platform/files.h"
 
 #include <algorithm>
@@ -177,6 +179,65 @@ bool readEditorEAs(Editor& ed, const EaPlace& place, std::vector<EaEntry>* list)
     return owned;
 }
 
+namespace {
+
+// The list for a new file from a template's bytes; a broken template is shown under `caption`.
+bool newFileListFrom(Editor& ed, std::string_view bytes, const std::string& caption,
+                     std::string& fea2List) {
+    // Every length in the template is checked against the bytes actually read.
+    std::vector<EaEntry> entries;
+    ReturnCode code = platform::parseFeaList(bytes, entries);
+    if (code != rc::NoError) {
+        report(ed, caption, code);
+        return false;
+    }
+    std::erase_if(entries, [](const EaEntry& e) { return e.name == kJumpMarksEa; });
+    entries.push_back(jumpMarksEntry(ed.jumpMarks));
+    return buildList(ed, entries, "@EALoad savejump", fea2List);
+}
+
+// Writes the default template at `path` unless a file is there (created exclusively, so an
+// existing template is never replaced, even one another copy has just written).
+bool writeDefaultTemplate(const std::string& path) {
+    platform::OpenMode mode = platform::createNew(platform::Share::DenyNone);
+    mode.createPermissions = 0644;
+    platform::File out;
+    if (out.open(path, mode) != rc::NoError) return false;
+    const std::string bytes = defaultTemplate();
+    if (out.write(bytes.data(), bytes.size()) == rc::NoError) return true;
+    out.close();
+    platform::deleteFile(path); // a cut template would fail every later new file
+    return false;
+}
+
+} // namespace
+
+std::string defaultTemplate() {
+    std::string type;
+    put16(type, platform::eat::Mvmt);
+    put16(type, 0); // code page: the default
+    put16(type, 1); // one value
+    put16(type, platform::eat::Ascii);
+    put16(type, static_cast<std::uint32_t>(kEditorFileType.size()));
+    type += kEditorFileType;
+    std::string list;
+    platform::buildFeaList({EaEntry{0, std::string(kTypeEa), type}}, list);
+    return list;
+}
+
+bool buildTemplateEAs(Editor& ed, const FileSession& session, std::string& fea2List) {
+    platform::FileInfo info;
+    ReturnCode there = session.personalTemplate
+                           ? platform::queryPathInfo(session.templatePath, info)
+                           : rc::NoError;
+    bool missing = there == rc::FileNotFound || there == rc::PathNotFound;
+    if (missing && !writeDefaultTemplate(session.templatePath)) {
+        fea2List.clear();
+        return newFileListFrom(ed, defaultTemplate(), session.templatePath, fea2List);
+    }
+    return buildNewFileEAs(ed, session.templatePath, fea2List);
+}
+
 bool buildNewFileEAs(Editor& ed, const std::string& templatePath, std::string& fea2List) {
     fea2List.clear();
     platform::File source;
@@ -196,16 +257,11 @@ bool buildNewFileEAs(Editor& ed, const std::string& templatePath, std::string& f
     code = source.read(bytes.data(), bytes.size(), &got);
     source.close();
     bytes.resize(got);
-    // Every length in the template is checked against the bytes actually read.
-    std::vector<EaEntry> entries;
-    if (code == rc::NoError) code = platform::parseFeaList(bytes, entries);
     if (code != rc::NoError) {
         report(ed, templatePath, code);
         return false;
     }
-    std::erase_if(entries, [](const EaEntry& e) { return e.name == kJumpMarksEa; });
-    entries.push_back(jumpMarksEntry(ed.jumpMarks));
-    return buildList(ed, entries, "@EALoad savejump", fea2List);
+    return newFileListFrom(ed, bytes, templatePath, fea2List);
 }
 
 bool buildUpdatedEAs(Editor& ed, const EaPlace& place, std::string& fea2List) {

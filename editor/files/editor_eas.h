@@ -18,6 +18,7 @@
 namespace quillet {
 
 struct Editor;
+struct FileSession;
 
 inline constexpr std::string_view kTypeEa = ".TYPE";
 inline constexpr std::string_view kEditorFileType = "Quillet Edited";
@@ -54,6 +55,13 @@ bool readEditorEAs(Editor& ed, const EaPlace& place,
 // The list for a new file: the template's attributes (16-bit list form) with the current jump
 // marks as the last entry, in the 32-bit form. False when the template cannot be read.
 bool buildNewFileEAs(Editor& ed, const std::string& templatePath, std::string& fea2List);
+// The template the program ships: ".TYPE" = "Quillet Edited" (a one-value list of ASCII text,
+// the form file types take) in the 16-bit list form.
+std::string defaultTemplate();
+// buildNewFileEAs from the session's template. The user's own template that does not exist yet
+// (a fresh installation) is first written with the default; when it cannot be written the
+// default serves all the same, so a new user never sees a box for a file he never made.
+bool buildTemplateEAs(Editor& ed, const FileSession& session, std::string& fea2List);
 // The file's complete attribute list with the jump marks replaced, or appended when absent. A
 // "KV.JUMPMK" of another length fails with 276 ("@FindJumpEA").
 bool buildUpdatedEAs(Editor& ed, const EaPlace& place, std::string& fea2List);

@@ -59,4 +59,9 @@ std::string defaultTemplatePath(const std::string& scriptDirectory) {
     return platform::joinPath(scriptDirectory, "quillet.eas");
 }
 
+void placeTemplate(FileSession& session, const std::string& scriptDirectory) {
+    session.templatePath = defaultTemplatePath(scriptDirectory);
+    session.personalTemplate = !administeredTemplatePath();
+}
+
 } // namespace quillet

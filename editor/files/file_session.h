@@ -34,6 +34,9 @@ struct FileSession {
     bool skipHistory = false;
     // The attribute template for new files ("quillet.eas").
     std::string templatePath;
+    // The template is the user's own in the script directory (QLTE_INIPATH is not set): when
+    // none is there yet, the default is written there on first use.
+    bool personalTemplate = false;
     // Editing events before an automatic save (0: never), and its text as the dialog shows it.
     std::uint32_t autosaveCount = 0;
     std::string autosaveText = "0";
@@ -67,5 +70,8 @@ std::optional<std::string> administeredTemplatePath();
 // The template's place: $QLTE_INIPATH (the template file itself) when set, else "quillet.eas"
 // in the script directory.
 std::string defaultTemplatePath(const std::string& scriptDirectory);
+// Sets the session's template to its place for `scriptDirectory` and notes whether it is the
+// user's own.
+void placeTemplate(FileSession& session, const std::string& scriptDirectory);
 
 } // namespace quillet

@@ -13,7 +13,7 @@ platform::ReturnCode claimOwnershipQuietly(Editor& ed, FileSession& session, int
     FileState& f = ed.files[index];
     if (!f.isNamed || f.isNew) return platform::rc::FileNotFound;
     std::string list;
-    if (!buildNewFileEAs(ed, session.templatePath, list)) return platform::rc::EaValueUnsupportable;
+    if (!buildTemplateEAs(ed, session, list)) return platform::rc::EaValueUnsupportable;
     EaPlace place{f.fileHandle, f.name};
     platform::ReturnCode code = writeAttributeList(session, place, list);
     if (code != platform::rc::NoError) return code;

@@ -278,7 +278,7 @@ int SettingsStore::load(Editor& ed, FileSession& session, const StartOptions& op
 
     EditorLock::Guard guard(ed.lock);
     const std::string folder = scriptDirectoryOf(stored);
-    session.templatePath = defaultTemplatePath(folder);
+    placeTemplate(session, folder);
     settings_.administered = administeredMode();
     if (!openPrivate(folder, ed.window(), true)) return 0;
 
@@ -311,7 +311,7 @@ bool SettingsStore::reloadChanged(Editor& ed, FileSession& session) {
                 // The old profile stays in use when the new one cannot be opened.
                 if (!openPrivate(folder, ed.window(), false)) return false;
                 seen_.clear(); // every key now comes from the profile in the new place
-                session.templatePath = defaultTemplatePath(folder);
+                placeTemplate(session, folder);
             }
             settings_.storedScriptPath = path;
             if (!settings_.scriptPathGiven) settings_.scriptPath = path;

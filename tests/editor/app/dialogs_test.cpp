@@ -16,6 +16,7 @@
 #include "editor/core/commands.h"
 #include "editor/core/editor.h"
 #include "editor/core/settings_word.h"
+#include "editor/files/editor_eas.h"
 #include "editor/files/settings_dialogs.h"
 #include "editor/files/settings_records.h"
 #include "platform/ea.h"
@@ -273,6 +274,25 @@ TEST_F(DialogTest, TheOpenDialogsTypeFilterKnowsTheEditorsFiles) {
     EXPECT_FALSE(quillet::app::hasFileType(other, "Quillet Edited"));
     EXPECT_TRUE(quillet::app::hasFileType(other, "Other"));
     EXPECT_FALSE(quillet::app::hasFileType(dir.file("missing.c"), "Quillet Edited"));
+}
+
+// A fresh profile has no attribute template: the first save of a new file writes the default
+// one beside the start-up script and gives the file its type and jump marks, without a box.
+TEST_F(DialogTest, ANewFileOnAFreshProfileGetsTheDefaultTemplate) {
+    if (!platform::userEasSupported(dir.path())) GTEST_SKIP() << "no user attributes here";
+    quillet::StartOptions options;
+    options.fileName = dir.file("fresh.c");
+    auto window = open(options);
+    keys(*window, "a b C-j C-s");
+    EXPECT_EQ(boxes.boxes, std::vector<std::string>{});
+    EXPECT_EQ(testing_support::readFile(dir.file("fresh.c")), "ab");
+    std::string value(64, '\0');
+    ssize_t n = ::getxattr(dir.file("fresh.c").c_str(), "user..TYPE", value.data(), value.size());
+    ASSERT_GT(n, 0);
+    EXPECT_NE(value.substr(0, static_cast<std::size_t>(n)).find("Quillet Edited"),
+              std::string::npos);
+    EXPECT_EQ(::getxattr(dir.file("fresh.c").c_str(), "user.KV.JUMPMK", nullptr, 0), 520);
+    EXPECT_EQ(testing_support::readFile(dir.file("quillet.eas")), quillet::defaultTemplate());
 }
 
 } // namespace

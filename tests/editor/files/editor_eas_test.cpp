@@ -7,7 +7,11 @@
 #include "editor/core/editor.h"
 #include "platform/ea.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -165,6 +169,51 @@ TEST_F(EditorEasTest, ABrokenOrMissingTemplateGivesNoList) {
     ASSERT_EQ(ui.boxes().size(), 1u);
     EXPECT_EQ(ui.boxes()[0].substr(0, path("absent.eas").size() + 9),
               path("absent.eas") + " | rc = 2");
+}
+
+// The user's own template is written with the default when it is missing, and the default
+// serves when it cannot be written; an administrator's template is never made up.
+TEST_F(EditorEasTest, AMissingPersonalTemplateIsTheDefault) {
+    const std::string custom = writeTemplate({{0, "Author", typedValue(eat::Ascii, "me")}});
+    const std::string customBytes = testing_support::readFile(custom);
+    ASSERT_EQ(::mkdir(path("scripts").c_str(), 0700), 0);
+    struct {
+        const char* what;
+        bool personal;
+        std::string path;
+        bool built;
+        const char* box;       // the start of the one box expected, or nothing
+        std::string fileAfter; // the template's bytes afterwards; empty: no file
+    } cases[] = {
+        {"personal, missing: written", true, path("scripts/quillet.eas"), true, nullptr,
+         defaultTemplate()},
+        {"personal, folder missing: used all the same", true, path("gone/quillet.eas"), true,
+         nullptr, ""},
+        {"personal, present: read as it is", true, custom, true, nullptr, customBytes},
+        {"administered, missing: a box", false, path("admin.eas"), false, " | rc = 2", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.events.clear();
+        session.templatePath = c.path;
+        session.personalTemplate = c.personal;
+        std::string list;
+        EXPECT_EQ(buildTemplateEAs(ed, session, list), c.built);
+        if (c.box) {
+            ASSERT_EQ(ui.boxes().size(), 1u);
+            EXPECT_EQ(ui.boxes()[0].substr(0, c.path.size() + 9), c.path + c.box);
+        } else {
+            EXPECT_TRUE(ui.boxes().empty());
+        }
+        EXPECT_EQ(testing_support::fileExists(c.path), !c.fileAfter.empty());
+        EXPECT_EQ(testing_support::readFile(c.path), c.fileAfter);
+        if (!c.built) continue;
+        std::vector<EaEntry> entries;
+        ASSERT_EQ(platform::parseFea2List(list, entries), 0u);
+        ASSERT_FALSE(entries.empty());
+        EXPECT_TRUE(isEditorFileType(entries.front()));
+        EXPECT_EQ(entries.back().name, "KV.JUMPMK");
+    }
 }
 
 TEST_F(EditorEasTest, UpdatedListKeepsOtherAttributesAndReplacesTheMarks) {

@@ -460,7 +460,7 @@ void MainWindow::openDialog(Dialog dialog) {
         if (!undo_ || (!undo_->undoAvailable() && !undo_->redoAvailable() && !undoList_)) break;
         if (!undoList_) {
             undoList_ = new UndoListDialog(
-                this, *undo_, escapeHeld_, [this] { requestRepaint(); }, help);
+                this, *undo_, escape_, [this] { requestRepaint(); }, help);
             undoList_->setAttribute(Qt::WA_DeleteOnClose);
         }
         showModeless(undoList_);
@@ -613,7 +613,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
-            escapeHeld_ = event->type() == QEvent::KeyPress;
+            escape_.seen(event->type() == QEvent::KeyPress);
         // F1 on a menu item shows the item's panel.
         auto* m = qobject_cast<QMenu*>(watched);
         if (m && event->type() == QEvent::KeyPress && key->key() == Qt::Key_F1 &&

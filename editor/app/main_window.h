@@ -82,7 +82,7 @@ public:
     EditLink* link() { return link_.get(); }
     EditWindow& editWindow() { return *edit_; }
     QLabel& busyIndicator() { return *busyIndicator_; }
-    const std::atomic<bool>& escapeHeld() const { return escapeHeld_; }
+    const EscapeKey& escapeKey() const { return escape_; }
 
     // Menus: an item or a submenu's own entry by id (null when there is none), a submenu, and
     // the rules a submenu applies as it opens.
@@ -176,7 +176,7 @@ private:
     bool started_ = false;
     bool closeRequested_ = false;
     bool closing_ = false;
-    std::atomic<bool> escapeHeld_{false};
+    EscapeKey escape_;
 };
 
 } // namespace quillet::app

@@ -6,11 +6,14 @@
 #include "editor/app/help_panels.h"
 #include "editor/tools/undo_store.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quillet::app {
@@ -49,10 +52,9 @@ UndoItemColours undoItemColours(const QPalette& palette, bool selected, bool cur
     return {palette.color(QPalette::Base), palette.color(QPalette::Text)};
 }
 
-UndoListDialog::UndoListDialog(QWidget* parent, UndoStore& undo,
-                               const std::atomic<bool>& escapeHeld, std::function<void()> changed,
-                               const HelpShower& help)
-    : QDialog(parent), undo_(undo), escapeHeld_(escapeHeld), changed_(std::move(changed)),
+UndoListDialog::UndoListDialog(QWidget* parent, UndoStore& undo, const EscapeKey& escape,
+                               std::function<void()> changed, const HelpShower& help)
+    : QDialog(parent), undo_(undo), escape_(escape), changed_(std::move(changed)),
       list_(new QListWidget(this)) {
     prepareDialog(*this, kUndoListDialog, "Undo List");
     list_->setObjectName(QString::number(kUndoListBox));
@@ -75,6 +77,12 @@ UndoListDialog::UndoListDialog(QWidget* parent, UndoStore& undo,
     common::centreOnScreen(*this);
 }
 
+UndoListDialog::~UndoListDialog() {
+    // The run ends with the dialog; its request for a refill finds no dialog to fill.
+    stepping_ = true;
+    run_.reset();
+}
+
 void UndoListDialog::refill() {
     if (stepping_) return;
     UndoListData data = undo_.undoList();
@@ -87,19 +95,56 @@ void UndoListDialog::refill() {
     redoButton_->setEnabled(data.redoEnabled);
 }
 
+// The steps run on this thread in slices, with the events let in between them, so an Esc pressed
+// anywhere in the program stops the run before its next step.
 void UndoListDialog::step(bool undo) {
-    int selected = list_->currentRow();
-    auto escape = [this] { return escapeHeld_.load(); };
-    // The store holds its refills back while it steps and asks for one at the end; that one
-    // waits too, so the list is filled once, here.
+    if (run_) return;
+    escapePressesAtStart_ = escape_.presses;
     stepping_ = true;
-    if (undo)
-        undo_.undoToItem(selected, escape);
-    else
-        undo_.redoToItem(selected, escape);
+    undoButton_->setEnabled(false);
+    redoButton_->setEnabled(false);
+    run_ = std::make_unique<UndoRun>(undo_, list_->currentRow(), undo);
+    continueRun();
+}
+
+void UndoListDialog::continueRun() {
+    if (!run_) return;
+    QElapsedTimer slice;
+    slice.start();
+    for (;;) {
+        if (escape_.held || escape_.presses != escapePressesAtStart_ || !run_->step()) {
+            endRun();
+            return;
+        }
+        if (run_->stepsLeft() == 0) {
+            endRun();
+            return;
+        }
+        if (slice.elapsed() >= sliceMs_) break;
+    }
+    if (changed_) changed_();
+    QTimer::singleShot(0, this, [this] { continueRun(); });
+}
+
+void UndoListDialog::endRun() {
+    run_.reset(); // asks for the one refill, held back until the run is over
     stepping_ = false;
     refill();
     if (changed_) changed_();
+}
+
+void UndoListDialog::keyPressEvent(QKeyEvent* event) {
+    // Esc stops a run (the main window has counted the press); it closes the dialog only when
+    // no run is going on.
+    if (event->key() == Qt::Key_Escape && running()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void UndoListDialog::reject() {
+    if (!running()) QDialog::reject();
 }
 
 } // namespace quillet::app

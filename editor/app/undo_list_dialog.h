@@ -7,13 +7,14 @@
 #include <QColor>
 #include <QPalette>
 
-#include <atomic>
 #include <functional>
+#include <memory>
 
 class QListWidget;
 class QPushButton;
 
 namespace quillet {
+class UndoRun;
 class UndoStore;
 }
 
@@ -34,21 +35,36 @@ UndoItemColours undoItemColours(const QPalette& palette, bool selected, bool cur
 
 class UndoListDialog : public QDialog {
 public:
-    // `escapeHeld` tells whether Esc is down (a long run stops); `changed` repaints the edit
-    // window after the buttons did their steps.
-    UndoListDialog(QWidget* parent, UndoStore& undo, const std::atomic<bool>& escapeHeld,
+    // `escape` stops a run of steps (held down, or pressed since the run began); `changed`
+    // repaints the edit window as the buttons take their steps.
+    UndoListDialog(QWidget* parent, UndoStore& undo, const EscapeKey& escape,
                    std::function<void()> changed, const HelpShower& help);
-    // Fills the list from the store (unless a button is being handled: it refills at its end).
+    ~UndoListDialog() override;
+    // Fills the list from the store (unless a button's run is going on: it refills at its end).
     void refill();
     QListWidget& list() { return *list_; }
     int currentIndex() const { return current_; }
+    // Whether a button's steps are still being taken.
+    bool running() const { return run_ != nullptr; }
+    // How long the steps go on before the window looks at its events again.
+    void setStepSlice(int milliseconds) { sliceMs_ = milliseconds; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
 
 private:
     void step(bool undo);
+    // Takes steps for one slice, then lets the events (Esc among them) in before the next.
+    void continueRun();
+    void endRun();
 
     UndoStore& undo_;
-    const std::atomic<bool>& escapeHeld_;
+    const EscapeKey& escape_;
     std::function<void()> changed_;
+    std::unique_ptr<UndoRun> run_;
+    unsigned escapePressesAtStart_ = 0;
+    int sliceMs_ = 20;
     QListWidget* list_;
     QPushButton* undoButton_;
     QPushButton* redoButton_;

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,19 @@ int boxStyle(Buttons buttons, Icon icon);
 // Whether anyone can see the windows: not on the offscreen platform, where a question that
 // waits for a person would wait for ever (the boxes then answer with their first button).
 bool nobodyCanSee();
+
+// The Escape key as long work reads it between its steps: whether it is held down, and how often
+// it was pressed (a quick press and release can both pass between two looks at `held`). The main
+// window keeps it from every key event of the program.
+struct EscapeKey {
+    std::atomic<bool> held{false};
+    std::atomic<unsigned> presses{0};
+
+    void seen(bool pressed) {
+        held = pressed;
+        if (pressed) ++presses;
+    }
+};
 
 // Shows help panel n (a dialog's Help button).
 using HelpShower = std::function<void(int panel)>;

@@ -160,25 +160,39 @@ int UndoStore::redoNext() {
     return 1;
 }
 
-void UndoStore::runSteps(int count, bool undo, const std::function<bool()>& escapeHeld) {
-    listRefreshSuppressed_ = true;
-    for (int i = 0; i < std::max(count, 1); ++i) {
-        if (escapeHeld && escapeHeld()) break;
-        if (undo)
-            undoLast();
-        else
-            redoNext();
+void UndoStore::runSteps(int selectedIndex, bool undo, const std::function<bool()>& escapeHeld) {
+    UndoRun run(*this, selectedIndex, undo);
+    while (!(escapeHeld && escapeHeld()) && run.step()) {
     }
-    listRefreshSuppressed_ = false;
-    ed_.window().undoListChanged();
 }
 
 void UndoStore::undoToItem(int selectedIndex, const std::function<bool()>& escapeHeld) {
-    runSteps(undoList().currentIndex - selectedIndex, true, escapeHeld);
+    runSteps(selectedIndex, true, escapeHeld);
 }
 
 void UndoStore::redoToItem(int selectedIndex, const std::function<bool()>& escapeHeld) {
-    runSteps(selectedIndex - undoList().currentIndex, false, escapeHeld);
+    runSteps(selectedIndex, false, escapeHeld);
+}
+
+UndoRun::UndoRun(UndoStore& store, int selectedIndex, bool undo) : store_(store), undo_(undo) {
+    const int current = store.undoList().currentIndex;
+    left_ = std::max(undo ? current - selectedIndex : selectedIndex - current, 1);
+    store_.listRefreshSuppressed_ = true;
+}
+
+UndoRun::~UndoRun() {
+    store_.listRefreshSuppressed_ = false;
+    store_.ed_.window().undoListChanged();
+}
+
+bool UndoRun::step() {
+    if (left_ <= 0) return false;
+    --left_;
+    if (undo_)
+        store_.undoLast();
+    else
+        store_.redoNext();
+    return true;
 }
 
 } // namespace quillet

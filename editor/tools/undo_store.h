@@ -95,6 +95,7 @@ public:
     // The Undo List's buttons: steps back to (or forward to) the selected item, at least one
     // step, stopping early when `escapeHeld` says Esc is down. The steps do not ask the window
     // to refill the Undo List; it is asked once at the end.
+    // An UndoRun takes the same steps one at a time.
     void undoToItem(int selectedIndex, const std::function<bool()>& escapeHeld = {});
     void redoToItem(int selectedIndex, const std::function<bool()>& escapeHeld = {});
 
@@ -135,7 +136,8 @@ private:
     char* textOf(std::uint32_t offset) const;
     // Replaces the record's text with `text`, moving later records when the size differs.
     void replaceRecordText(std::uint32_t offset, const std::string& text);
-    void runSteps(int count, bool undo, const std::function<bool()>& escapeHeld);
+    void runSteps(int selectedIndex, bool undo, const std::function<bool()>& escapeHeld);
+    friend class UndoRun;
     // Replays the record at `offset` backwards (undo) or forwards; false when the memory could
     // not hold it (nothing changed).
     bool applyStep(std::uint32_t offset, bool undo);
@@ -156,6 +158,27 @@ private:
     bool redoAvailable_ = false;
     bool listRefreshSuppressed_ = false; // while the Undo List's buttons step
     std::function<bool()> growthFailure_;
+};
+
+// The Undo List's steps back to (or forward to) a selected item taken one at a time, so that the
+// window can look at its keys between them (Esc stops a long run). While the run lasts the store
+// holds its Undo List refills back; ending the run asks for one.
+class UndoRun {
+public:
+    // At least one step, as the buttons take.
+    UndoRun(UndoStore& store, int selectedIndex, bool undo);
+    ~UndoRun();
+    UndoRun(const UndoRun&) = delete;
+    UndoRun& operator=(const UndoRun&) = delete;
+
+    // Takes the next step; false when the run had none left.
+    bool step();
+    int stepsLeft() const { return left_; }
+
+private:
+    UndoStore& store_;
+    bool undo_;
+    int left_;
 };
 
 } // namespace quillet

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <sys/xattr.h>
 
@@ -182,6 +183,42 @@ TEST_F(DialogTest, UndoListShowsTheStepsAndUndoesToTheChosenOne) {
     list.setCurrentRow(3);
     control<QPushButton>(*dialog, quillet::app::kRedoButton)->click();
     EXPECT_EQ(bytes(*window), "ac");
+}
+
+// A long run of steps lets the events in between its slices: an Esc pressed (and let go) while
+// it runs stops it before its next step, and the dialog stays open; without Esc it runs to the end.
+TEST_F(DialogTest, EscStopsALongUndoListRun) {
+    auto window = openText("|");
+    std::string typing;
+    for (int i = 0; i < 40; ++i)
+        typing += "x Left "; // each character typed elsewhere: a step of its own
+    keys(*window, typing);
+    keys(*window, "C-u");
+    auto* dialog = dynamic_cast<quillet::app::UndoListDialog*>(
+        window->modelessDialog(quillet::Dialog::UndoList));
+    ASSERT_NE(dialog, nullptr);
+    dialog->setStepSlice(0); // one step, then the events
+    auto* undo = control<QPushButton>(*dialog, quillet::app::kUndoButton);
+
+    dialog->list().setCurrentRow(0); // "< Undo everything >"
+    undo->click();
+    EXPECT_TRUE(dialog->running());
+    EXPECT_FALSE(undo->isEnabled());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(dialog->running());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(bytes(*window), std::string(39, 'x'));
+    EXPECT_EQ(dialog->currentIndex(), 39);
+    EXPECT_TRUE(undo->isEnabled());
+
+    dialog->list().setCurrentRow(0);
+    undo->click();
+    for (int i = 0; i < 100 && dialog->running(); ++i)
+        settle();
+    EXPECT_FALSE(dialog->running());
+    EXPECT_EQ(bytes(*window), "");
+    EXPECT_EQ(dialog->list().item(0)->text(), "< nothing to undo >");
 }
 
 TEST_F(DialogTest, UndoListItemsAreDrawnByTheirPlace) {

@@ -44,6 +44,7 @@ ExtendedCharactersDialog::ExtendedCharactersDialog(QWidget* parent,
     auto* row = new QHBoxLayout;
     QPushButton* cancel = addButton(this, *row, "~Cancel", kDidCancel);
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+    hideWhileMinimized(*this, {cancel}, false);
     addHelpButton(this, *row, help, kExtendedCharactersHelp);
     row->addStretch();
     auto* layout = new QVBoxLayout(this);

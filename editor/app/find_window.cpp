@@ -84,6 +84,9 @@ FindWindow::FindWindow(QWidget* parent, FindState& state, Editor& ed, int slot,
     connect(poll_, &QTimer::timeout, this, [this] { pollFindDialog(state_, ed_, slot_, *this); });
     poll_->start(kFindPollMs);
 
+    // Minimized, the dialog hides the buttons that search; restored, it takes the focus.
+    hideWhileMinimized(*this, {buttons_[kFindButton], buttons_[kChangeAllButton]}, true);
+
     refreshFindDialog(state_, slot_, *this);
     adjustSize();
     // Each slot opens a little apart from the others, beside the edit window.

@@ -11,11 +11,50 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
 namespace quillet::app {
+
+namespace {
+
+// Watches a dialog's window state for hideWhileMinimized.
+class MinimizedButtons : public QObject {
+public:
+    MinimizedButtons(QDialog& dialog, std::vector<QWidget*> buttons, bool focusOnRestore)
+        : QObject(&dialog), dialog_(dialog), focusOnRestore_(focusOnRestore) {
+        for (QWidget* b : buttons)
+            buttons_.emplace_back(b);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &dialog_ && event->type() == QEvent::WindowStateChange) {
+            const bool minimized = dialog_.isMinimized();
+            for (const QPointer<QWidget>& b : buttons_)
+                if (b) b->setVisible(!minimized);
+            if (!minimized && focusOnRestore_) {
+                dialog_.raise();
+                dialog_.activateWindow();
+            }
+        }
+        return false;
+    }
+
+private:
+    QDialog& dialog_;
+    std::vector<QPointer<QWidget>> buttons_;
+    bool focusOnRestore_;
+};
+
+} // namespace
+
+void hideWhileMinimized(QDialog& dialog, std::vector<QWidget*> buttons, bool focusOnRestore) {
+    dialog.setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    dialog.installEventFilter(new MinimizedButtons(dialog, std::move(buttons), focusOnRestore));
+}
 
 QString menuText(std::string_view text) {
     MenuLabel parts = menuLabel(text);

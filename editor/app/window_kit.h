@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QBoxLayout;
 class QCheckBox;
@@ -67,6 +68,10 @@ inline constexpr int kDidCancel = 2;
 QPushButton* addHelpButton(QWidget* parent, QBoxLayout& row, const HelpShower& help, int panel);
 // A dialog named by its resource id, with a title and the program's icon.
 void prepareDialog(QDialog& dialog, int id, std::string_view title);
+
+// A modeless dialog that may be minimized: `buttons` are hidden while it is, and shown again
+// when it is restored; with `focusOnRestore` the restored dialog also takes the focus.
+void hideWhileMinimized(QDialog& dialog, std::vector<QWidget*> buttons, bool focusOnRestore);
 
 // A dialog of controls above a row of buttons.
 class FormDialog : public QDialog {

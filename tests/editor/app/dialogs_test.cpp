@@ -230,6 +230,44 @@ TEST_F(DialogTest, UndoListItemsAreDrawnByTheirPlace) {
               palette.color(QPalette::Base));
 }
 
+// Minimized, Find hides "~Find" and "Change ~all" and Extended Characters its "~Cancel"; restored,
+// they show again (and Find takes the focus).
+TEST_F(DialogTest, MinimizedDialogsHideTheirButtons) {
+    auto window = openText("|cat dog");
+    keys(*window, "C-f A-d");
+    QDialog* find = window->findWindow(3);
+    QDialog* extended = window->modelessDialog(quillet::Dialog::ExtendedCharacters);
+    ASSERT_NE(find, nullptr);
+    ASSERT_NE(extended, nullptr);
+    struct {
+        const char* what;
+        QDialog* dialog;
+        std::vector<int> hidden, kept;
+    } cases[] = {
+        {"Find", find, {quillet::kFindButton, quillet::kChangeAllButton},
+         {quillet::kChangeButton, quillet::kChangeThenFindButton, quillet::kCancelButton}},
+        {"Extended Characters", extended, {quillet::app::kDidCancel},
+         {quillet::app::kCharacterButtonBase + 130}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.dialog->showMinimized();
+        settle();
+        for (int id : c.hidden)
+            EXPECT_TRUE(control<QPushButton>(*c.dialog, id)->isHidden()) << id;
+        for (int id : c.kept)
+            EXPECT_FALSE(control<QPushButton>(*c.dialog, id)->isHidden()) << id;
+        window->activateWindow();
+        c.dialog->showNormal();
+        settle();
+        for (int id : c.hidden)
+            EXPECT_FALSE(control<QPushButton>(*c.dialog, id)->isHidden()) << id;
+        if (c.dialog == find) {
+            EXPECT_EQ(QApplication::activeWindow(), find); // takes the focus
+        }
+    }
+}
+
 TEST_F(DialogTest, FindDialogsOpenInUpToThreeCopiesAndFind) {
     auto window = openText("|cat dog cat");
     keys(*window, "C-f C-f C-f");

@@ -102,7 +102,8 @@ void dialogCancel(FindState& state, int index, const FindDialogFields& fields) {
     readFindField(slot, fields, nullptr);
     readChangeField(slot, fields);
     readCheckBoxes(slot, fields);
-    // A record without a find text shows in no menu: it would only push a real one out.
+    // A record without a find text shows in no menu: stored, it would only push a real search
+    // out of the four (docs/quillet.md, "Choices worth knowing").
     if (slot.recordChanged && !isEmptyFind(slot.record)) {
         if (slot.historyKind == kLocalHistoryKind &&
             !inLocalHistory(state.localHistory, slot.record))

@@ -135,7 +135,8 @@ public:
     // ---- work, one job at a time on the calling thread; false when ignored because busy
     // The variables pass; then the automatic make when the options ask for one.
     bool getvars();
-    // Test Make, Make or Make All: the make pass, then (unless a test or stopped) the run.
+    // Test Make, Make or Make All: the make pass, then (unless a test or stopped) the run. Only
+    // Make All sets MAKE ALL; with the -T option every make is a test make.
     bool make(MakeMode mode);
     // Collects the project's files; they stay until discardFiles() or the next collection.
     bool getfiles(FilesMode mode);

@@ -333,10 +333,9 @@ void MainWindow::endOfWork(const std::function<void()>& done) {
 }
 
 void MainWindow::makeCommand(MakeMode mode) {
-    if (line_.test) mode = MakeMode::Test; // -T: every make is a test make
     resetSplit();
     if (!startJob([this, mode] { engine_->make(mode); })) return;
-    if (mode == MakeMode::Test) {
+    if (mode == MakeMode::Test || line_.test) { // -T: every make is a test make
         panes_->split().setEmphasis(true);
         relayout();
     }

@@ -127,6 +127,41 @@ TEST_F(PassesTest, MissingDependencyStopsUnlessMakeAll) {
     EXPECT_EQ(window.runsStarted, 0);
 }
 
+// Only Make All sets MAKE ALL: a Test Make or Make after it is strict again, and under -T every
+// make is a test of what that make would do.
+TEST_F(PassesTest, OnlyMakeAllToleratesMissingDependencies) {
+    file("t", T);
+    load("^make(t, true\n, 1){ gone.c; }\n");
+    const std::pair<bool, std::vector<std::pair<MakeMode, bool>>> cases[] = {
+        {false, {{MakeMode::All, false}, {MakeMode::Test, true}}},
+        {false, {{MakeMode::All, false}, {MakeMode::Update, true}}},
+        {false, {{MakeMode::Test, true}, {MakeMode::All, false}, {MakeMode::Test, true}}},
+        {true, {{MakeMode::All, false}, {MakeMode::Test, true}, {MakeMode::Update, true}}},
+    };
+    for (const auto& [testOption, steps] : cases) {
+        anvil::RunOptions options;
+        options.testMode = testOption;
+        engine->setOptions(options);
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "-T " << testOption << ", step " << i);
+            window.reset();
+            engine->make(steps[i].first);
+            bool testMake = testOption || steps[i].first == MakeMode::Test;
+            const char* start = testMake ? "START ***** -> MakeMake ** Test ->MAKE NONE **"
+                                : steps[i].first == MakeMode::All
+                                    ? "START ***** -> MakeMake ** MAKE ALL **"
+                                    : "START ***** -> MakeMake ** MAKE UPDATE **";
+            EXPECT_EQ(window.status().rfind(start, 0), 0u) << window.status();
+            EXPECT_EQ(window.status().find("STOP - file not found") != std::string::npos,
+                      steps[i].second)
+                << window.status();
+            EXPECT_EQ(window.results().find("true") != std::string::npos,
+                      testMake && !steps[i].second)
+                << "a test make shows the command, a make runs it";
+        }
+    }
+}
+
 TEST_F(PassesTest, FileopCopiesWhatIsMissingOrOlder) {
     file("a.h", T);
     file("b.h", T);

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace anvil {
 
@@ -613,13 +614,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         showHelp(helpPanelForMenu(id));
         return true;
     }
-    if (widget->window() != this) return false;
-    if (type == QEvent::KeyRelease) {
-        if (key->key() != Qt::Key_Escape || key->isAutoRepeat()) return false;
+    if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() && type != QEvent::ShortcutOverride) {
+        // Esc interrupts when it was pressed here: the release of an Esc that closed a dialog
+        // or a menu reaches this window afterwards and must not stop the work.
+        const bool here = widget->window() == this;
+        if (type == QEvent::KeyPress) {
+            escPressedHere_ = here;
+            return false;
+        }
+        if (!here || !std::exchange(escPressedHere_, false)) return false;
         // Taken here, so the release does not travel on to the parents and stop twice.
         interrupt();
         return true;
     }
+    if (widget->window() != this) return false;
     if (int id = acceleratorFor(*key)) {
         // The accelerators go before the menu bar's mnemonics (Alt+O opens, Alt+M makes).
         if (type == QEvent::KeyPress && !key->isAutoRepeat()) command(id);

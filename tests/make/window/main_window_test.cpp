@@ -227,6 +227,62 @@ TEST_F(MainWindowTest, AltLettersGoBeforeMenuMnemonicsAndEscInterrupts) {
     EXPECT_EQ(window->exitCode(), 255);
 }
 
+// An Esc that closes a dialog or a menu is released over the main window: only an Esc pressed
+// in the main window interrupts.
+TEST_F(MainWindowTest, EscThatClosesADialogOrAMenuDoesNotInterrupt) {
+    auto window = open("^out{ echo started\n sleep 30\n}");
+    QApplication::setActiveWindow(window.get());
+    anvil::OutputField& field = window->panes().results();
+    field.setFocus();
+    QApplication::processEvents();
+    window->command(menu::Make);
+    ASSERT_TRUE(waitUntil([&] { return text(field).find("started") != std::string::npos; }));
+
+    // Each case presses Esc in something else, which closes it, then releases it over the field.
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"Statistics",
+         [&] {
+             window->command(menu::Statistics);
+             ASSERT_NE(window->statistics(), nullptr);
+             QTest::keyPress(window->statistics(), Qt::Key_Escape);
+             EXPECT_TRUE(waitUntil([&] { return !window->statistics() ||
+                                                !window->statistics()->isVisible(); }));
+         }},
+        {"a menu",
+         [&] {
+             QMenu* options = window->menu(menu::Options);
+             options->popup(window->mapToGlobal(QPoint(10, 10)));
+             ASSERT_TRUE(waitUntil([&] { return options->isVisible(); }));
+             QTest::keyPress(options, Qt::Key_Escape);
+             EXPECT_TRUE(waitUntil([&] { return !options->isVisible(); }));
+         }},
+    };
+    for (const auto& [name, pressElsewhere] : cases) {
+        SCOPED_TRACE(name);
+        pressElsewhere();
+        QTest::keyRelease(&field, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(text(window->panes().status()).find("Interrupt"), std::string::npos);
+        EXPECT_TRUE(window->busy()) << "the run goes on";
+    }
+    QTest::keyClick(&field, Qt::Key_Escape);
+    idle(*window);
+    EXPECT_NE(text(window->panes().status()).find("Interrupt-> user pressed ESC\n"),
+              std::string::npos);
+    EXPECT_EQ(window->exitCode(), 255);
+
+    // The Open dialog cancelled with Esc leaves an idle window as it was.
+    auto idleWindow = open("^out{ true\n}");
+    QApplication::setActiveWindow(idleWindow.get());
+    idleWindow->panes().results().setFocus();
+    whenModalShows([](QWidget& dialog) { QTest::keyPress(&dialog, Qt::Key_Escape); });
+    idleWindow->command(menu::Open);
+    QTest::keyRelease(&idleWindow->panes().results(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(text(idleWindow->panes().status()).find("Interrupt"), std::string::npos);
+    EXPECT_EQ(idleWindow->exitCode(), 0);
+}
+
 TEST_F(MainWindowTest, UserMenuDialogLaysOutItemsTopDownAndCopiesEveryClick) {
     ensureApplication();
     anvil::UserMenu check{10, "Options", false, {{11, "One", 1}, {12, "Two", 0}, {13, "Three", 1}}};

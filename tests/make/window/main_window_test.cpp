@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -281,6 +282,46 @@ TEST_F(MainWindowTest, EscThatClosesADialogOrAMenuDoesNotInterrupt) {
     QApplication::processEvents();
     EXPECT_EQ(text(idleWindow->panes().status()).find("Interrupt"), std::string::npos);
     EXPECT_EQ(idleWindow->exitCode(), 0);
+}
+
+// A run gives the Results window the larger share: the smaller Status window still shows its
+// last line, and new output keeps the end in view until the user scrolls away from it.
+TEST_F(MainWindowTest, StatusFollowsNewLinesUnlessTheUserScrolledUp) {
+    std::string project;
+    for (int i = 0; i < 60; ++i)
+        project += "^make(t" + std::to_string(i) + ", true\n, 1){ }\n";
+    auto window = open(project);
+    window->resize(600, 700);
+    for (int i = 0; i < 2; ++i)
+        window->command(menu::Grow);
+    anvil::OutputField& status = window->panes().status();
+    QScrollBar* bar = status.verticalScrollBar();
+    auto showsEnd = [&] {
+        QApplication::processEvents();
+        return bar->maximum() > 0 && bar->value() == bar->maximum();
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        int before = status.height();
+        window->command(menu::Make);
+        idle(*window);
+        EXPECT_LT(status.height(), before) << "the run shrank the Status window";
+        EXPECT_NE(text(status).find("END *****   -> exit(0)"), std::string::npos);
+        EXPECT_TRUE(showsEnd()) << bar->value() << " of " << bar->maximum();
+        window->command(menu::Swap); // the next run shrinks it again
+    }
+
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    int scrolled = bar->value();
+    ASSERT_LT(scrolled, bar->maximum());
+    status.appendBytes("more\n");
+    EXPECT_EQ(bar->value(), scrolled) << "the user's place is kept";
+    window->panes().split().setEmphasis(true);
+    window->panes().relayout();
+    EXPECT_EQ(bar->value(), scrolled);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    status.appendBytes("and more\n");
+    EXPECT_TRUE(showsEnd()) << "back at the end, it follows again";
 }
 
 TEST_F(MainWindowTest, UserMenuDialogLaysOutItemsTopDownAndCopiesEveryClick) {

@@ -458,6 +458,8 @@ void MainWindow::showDependencies() {
             return startJob(std::move(work), std::move(done));
         },
         [this] { showHelp(306); }, this);
+    // Sized before it is centred, or its centre is that of a window of another size.
+    dialog.adjustSize();
     common::centreOnScreen(dialog);
     dialog.exec();
 }

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -353,6 +354,12 @@ TEST_F(MainWindowTest, UserMenuDialogLaysOutItemsTopDownAndCopiesEveryClick) {
     EXPECT_EQ(calls, 3) << "every button's state is copied on a click";
     EXPECT_EQ(states, (std::map<int, int>{{11, 1}, {12, 1}, {13, 1}}));
 
+    // Item texts are written as menu texts: "~" marks the mnemonic, "&" is itself.
+    anvil::UserMenu marked{30, "Marks", false, {{31, "Debug & Trace", 0}, {32, "~Quiet", 0}}};
+    anvil::UserMenuDialog marks(marked, [](int, int) {}, nullptr);
+    EXPECT_EQ(marks.buttons()[0]->text(), "Debug && Trace");
+    EXPECT_EQ(marks.buttons()[1]->text(), "&Quiet");
+
     anvil::UserMenu radio{20, "Kind", true, {{21, "A", 1}, {22, "B", 0}}};
     states.clear();
     anvil::UserMenuDialog radios(
@@ -384,6 +391,11 @@ TEST_F(MainWindowTest, DependenciesDialogListsTheTargetsOfAFile) {
     std::vector<std::string> files, targets;
     whenModalShows([&](QWidget& modal) {
         auto& dialog = dynamic_cast<anvil::DependenciesDialog&>(modal);
+        // Centred with the size it is shown with.
+        QPoint centre = dialog.screen()->availableGeometry().center();
+        EXPECT_LE((dialog.frameGeometry().center() - centre).manhattanLength(), 6)
+            << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y() << " "
+            << dialog.width() << "x" << dialog.height();
         ASSERT_TRUE(waitUntil([&] { return !dialog.working(); }));
         for (int i = 0; i < dialog.fileBox().count(); ++i)
             files.push_back(dialog.fileBox().itemText(i).toStdString());
@@ -436,6 +448,10 @@ TEST_F(MainWindowTest, StatisticsShowFilesOptionsAndState) {
     EXPECT_EQ(stats->field(3416).toStdString(), dir.file("project.mak"));
     EXPECT_TRUE(stats->field(3402).startsWith("0x")) << stats->field(3402).toStdString();
     EXPECT_EQ(stats->field(3410), "") << "no plug-in";
+    const std::pair<int, const char*> captions[] = {
+        {3416, "Make file"}, {3417, "Include file"}, {3410, "Plug-in"}, {3415, ""}};
+    for (auto [id, caption] : captions)
+        EXPECT_EQ(stats->caption(id).toStdString(), caption) << id;
     EXPECT_EQ(anvil::stateText(anvil::kMakemake, true), "Busy makemake");
     EXPECT_EQ(anvil::stateText(anvil::kIdle, true), "Wait...");
     EXPECT_EQ(anvil::areaFigure(0x1234), "0x00001234");

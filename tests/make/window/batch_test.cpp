@@ -1,4 +1,6 @@
 // Tests of the built anvil in batch mode: its streams, its exit status and SIGINT.
+#include "make/make_engine.h"
+#include "make/window/batch_front.h"
 #include "platform/return_codes.h"
 #include "run_program.h"
 #include "temp_dir.h"
@@ -165,6 +167,36 @@ TEST(AnvilBatch, BoxesGoToStderrAndTakeTheFirstButton) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.err.find("Notice: all is well\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "echo after\n") << "the pass went on after the box";
+}
+
+std::string handedToPlugin;
+extern "C" void recordErrorReport(uintptr_t, KedgeShareDescriptor* output, int32_t) {
+    handedToPlugin.assign(output->text, output->length);
+}
+extern "C" int32_t offerNothing(KedgeHostServices*, const char*, int32_t) {
+    return 0;
+}
+
+// A plug-in's error report copies the Results text, in batch mode as in the window.
+TEST(AnvilBatchWindow, KeepsTheResultsTextForThePlugin) {
+    TempDir dir;
+    int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(devNull, 0);
+    anvil::BatchWindow window(devNull, devNull);
+    anvil::EngineConfig config;
+    config.areaSize = 1u << 20;
+    config.commandFile = dir.file("ANVK.sh");
+    anvil::MakeEngine engine(window, config);
+    engine.linkPlugin({&offerNothing, &recordErrorReport, 0});
+    dir.write("p.mak", "^out{ echo one\n echo two\n}");
+    ASSERT_TRUE(engine.loadProject(dir.file("p.mak")));
+    engine.getvars();
+    engine.make(anvil::MakeMode::Update);
+    EXPECT_EQ(handedToPlugin, "one\ntwo\n");
+    EXPECT_EQ(window.resultsText(), "one\ntwo\n");
+    engine.make(anvil::MakeMode::Test);
+    EXPECT_EQ(handedToPlugin, "echo one\necho two\n") << "each make starts a new Results text";
+    ::close(devNull);
 }
 
 // Starts anvil, waits for `marker` on its standard output, sends SIGINT and reports how it ended.

@@ -147,7 +147,8 @@ bool MakeEngine::runGetvars() {
     bool completed = runProtected(kGetvars, [&] {
         computeDefaultPath();
         workPath_ = defaultPath_;
-        // Appended before anything else, so nothing can shadow them.
+        // Appended before anything else, so nothing can shadow them. Their values are folder
+        // names: text, never make language.
         const std::pair<const char*, std::string_view> builtIns[] = {
             {"_here", pathPartOf(defaultPath_, 1)},
             {"_defpath", defaultPath_},
@@ -160,6 +161,7 @@ bool MakeEngine::runGetvars() {
             entry.nameLength = static_cast<std::int32_t>(std::char_traits<char>::length(name));
             entry.value = keep(value);
             entry.valueLength = static_cast<std::uint32_t>(value.size());
+            entry.literal = true;
             work_.append(entry);
         }
         scan(kGetvars);

@@ -89,6 +89,34 @@ TEST_F(PassesTest, BuiltInVariablesAndTheDefaultPath) {
     EXPECT_EQ(testMake(), cwd);
 }
 
+// Folder names and environment values come from the system: they are text as they stand and
+// are never read again as make language (a quote, a '$' or a '^' in them means nothing).
+TEST(BuiltInPaths, AreTextNeverMakeLanguage) {
+    ::setenv("ANVIL_TEST_ODD", "a\"b $c ^getenv(HOME);", 1);
+    const char* names[] = {"r\"x", "my\"dir", "my$dir", "my^getenv(HOME);dir", "two\n  lines",
+                           "plain"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        make_testing::RecorderWindow window;
+        anvil::EngineConfig config;
+        config.areaSize = 1u << 20;
+        config.runPath = std::string("/start/") + name;
+        anvil::MakeEngine engine(window, config);
+        const std::string folder = std::string("/project/") + name;
+        engine.loadText("^vars{ all = [$_runpath|$_defpath|$_here]; }\n"
+                        "^msg(v, $all, 0);\n^msg(e, ^getenv(ANVIL_TEST_ODD);, 0);",
+                        folder + "/p.mak");
+        engine.getvars();
+        window.reset();
+        engine.make(MakeMode::Test);
+        EXPECT_EQ(window.status(), "START ***** -> MakeMake ** Test ->MAKE NONE **\n"
+                                   "v:- [" + config.runPath + "|" + folder + "|" + name +
+                                       "]e:- a\"b $c ^getenv(HOME);");
+        EXPECT_FALSE(engine.aborted());
+    }
+    ::unsetenv("ANVIL_TEST_ODD");
+}
+
 TEST_F(PassesTest, TargetIsRebuiltOnlyForAStrictlyNewerDependency) {
     file("app", T);
     file("a.o", T - 10);

@@ -304,8 +304,15 @@ private:
     // the command file and the run
     bool openCommandFile();
     void closeCommandFile();
+    // A piece of an output text: checked for unsafe folder names, then written.
     void writeOutput(std::string_view text, bool lineEnd);
+    // One of the engine's own lines (a cd line): always a line of its own.
+    void writeEngineLine(std::string_view line);
+    void emitBytes(std::string_view text, bool lineEnd);
     void flushOutput();
+    // Remembers a folder name the engine took from the system when it holds a byte that is
+    // unsafe in a command; output that contains it stops the make pass.
+    void noteSystemPath(std::string_view path);
     void runSession();
     void reportToPlugin();
 
@@ -356,6 +363,8 @@ private:
     platform::ReturnCode fileError_ = 0;
     bool writeFailed_ = false;
     bool pendingCR_ = false;
+    bool lineOpen_ = false; // the last output line has no line end yet
+    std::vector<std::string> unsafePaths_;
     int exitRoutine_ = 0;
     bool makeCompleted_ = false;
     bool sessionEnded_ = false;

@@ -203,6 +203,12 @@ bool MakeEngine::runMakemake() {
     window_.clearResults();
     writeFailed_ = false;
     pendingCR_ = false;
+    lineOpen_ = false;
+    // The folder names that "$_runpath", "$[here]", "$_defpath" and "$_here" bring in.
+    unsafePaths_.clear();
+    noteSystemPath(runPath_);
+    noteSystemPath(defaultPath_);
+    noteSystemPath(pathPartOf(defaultPath_, 1));
     auto fileFailed = [&](const char* message) {
         std::string context = commandFile_ + " - " + platform::returnCodeText(fileError_);
         fail(message, context.c_str());

@@ -1,6 +1,7 @@
 // The command file the make pass writes, and the make run: the shell on it, captured as it speaks.
 #include "make_engine.h"
 
+#include "make_paths.h"
 #include "stop_text.h"
 
 #include "platform/exit_list.h"
@@ -37,9 +38,33 @@ void MakeEngine::closeCommandFile() {
             platform::addExitRoutine([path = commandFile_] { platform::removePrivateFile(path); });
 }
 
+void MakeEngine::noteSystemPath(std::string_view path) {
+    if (path.empty() || !unsafeInCommand(path)) return;
+    for (const std::string& known : unsafePaths_)
+        if (known == path) return;
+    unsafePaths_.emplace_back(path);
+}
+
+// The make language has no quoting form and users write the folder variables inside their own
+// command text, so a folder name that the shell would act on even inside double quotes could
+// make the command file run what nobody wrote: such a name ends the pass before it gets there.
+void MakeEngine::writeOutput(std::string_view text, bool lineEnd) {
+    for (const std::string& path : unsafePaths_)
+        if (text.find(path) != std::string_view::npos)
+            fail("folder name unsafe in a command", path.c_str());
+    emitBytes(text, lineEnd);
+}
+
+void MakeEngine::writeEngineLine(std::string_view line) {
+    // A cd glued to the end of a text's last line would be an argument of that command, and
+    // the commands after it would run in the wrong folder.
+    if (lineOpen_) emitBytes({}, true);
+    emitBytes(line, true);
+}
+
 // Lines go to the Results sink in a test make, else to the command file. Every line ends with
 // LF: a CR directly before an LF is dropped, even when the two come in separate pieces.
-void MakeEngine::writeOutput(std::string_view text, bool lineEnd) {
+void MakeEngine::emitBytes(std::string_view text, bool lineEnd) {
     std::string out;
     out.reserve(text.size() + 2);
     auto put = [&](char c) {
@@ -55,6 +80,10 @@ void MakeEngine::writeOutput(std::string_view text, bool lineEnd) {
     for (char c : text)
         put(c);
     if (lineEnd) put('\n');
+    if (lineEnd)
+        lineOpen_ = false;
+    else if (!text.empty())
+        lineOpen_ = true;
     if (out.empty()) return;
     if (testMode_) {
         window_.results(out);

@@ -27,30 +27,32 @@ debug or release.
 The folder for this kind of build, then every command runs there.
 
 ^out{
-    mkdir -p $outdir
+    mkdir -p '$outdir'
 }
 ^workpath($outdir);
 
 Each object depends on its source and on the headers it includes; the
 program depends on the objects.  In a command text $[out] is the target and
 $*.o lists the dependencies ending in .o.  A command ends with its line: the
-comma that ends the text stands on the next line.
+comma that ends the text stands on the next line.  Paths that come from
+folder names are put in single quotes, so folders with blanks work (a folder
+name that the shell would act on even in quotes stops the make instead).
 
 ^make(main.o,
-      $cc $flags -I$src -c $main_c -o $[out]
+      $cc $flags '-I$src' -c '$main_c' -o $[out]
       , 0){
     $main_c;
     $greet_h;
     $count_h;
 }
 ^make(greet.o,
-      $cc $flags -I$src -c $greet_c -o $[out]
+      $cc $flags '-I$src' -c '$greet_c' -o $[out]
       , 0){
     $greet_c;
     $greet_h;
 }
 ^make(count.o,
-      $cc $flags -I$src -c $count_c -o $[out]
+      $cc $flags '-I$src' -c '$count_c' -o $[out]
       , 0){
     $count_c;
     $count_h;
@@ -64,5 +66,5 @@ comma that ends the text stands on the next line.
 }
 
 ^out{
-    echo hello is up to date in $outdir
+    echo hello is up to date in '$outdir'
 }

@@ -10,11 +10,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,6 +160,50 @@ TEST(AnvilBatch, AStopEndsWith255) {
         EXPECT_NE(r.err.find(stop), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("Starting Make Session"), std::string::npos);
     }
+}
+
+// Folder names reach commands through the folder variables, which the user writes inside the
+// command text: a name that the shell would act on stops the make, so it never runs anything.
+TEST(AnvilBatch, NoFolderNameRunsWhatTheUserDidNotWrite) {
+    const std::string names[] = {"run `touch X`;touch Y", "a$(touch X)b", "a\"$(touch X)\"b",
+                                 "a;touch X;b",           "a'b",          "a\ntouch X\nb",
+                                 "a&touch X&b",           "a|touch X",    "a>X",
+                                 "a\\b"};
+    const std::string uses[] = {
+        "^out{ echo $_runpath\n}",
+        "^out{ echo '$_defpath'\n}",
+        "^vars{ here = $_here; } ^out{ echo $here\n}",
+        "^run(r, echo $[here]\n){ }",
+        "^fileop(out, cp $[src] $[out]\n, 1){ p.mak; }",
+    };
+    for (const std::string& name : names) {
+        for (const std::string& use : uses) {
+            SCOPED_TRACE(testing::PrintToString(name) + " " + use);
+            TempDir dir;
+            std::string folder = dir.file(name);
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+            dir.write(name + "/p.mak", use);
+            ProgramResult r = anvil({"-B", "-R", folder + "/p.mak"}, folder);
+            EXPECT_EQ(r.exitCode, 255);
+            EXPECT_NE(r.err.find("\nSTOP - folder name unsafe in a command-> "),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(r.err.find("Starting Make Session"), std::string::npos);
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+                std::string file = entry.path().filename().string();
+                EXPECT_TRUE(file != "X" && file != "Y") << entry.path();
+            }
+        }
+    }
+    // Blanks are allowed; the command text quotes them.
+    TempDir dir;
+    std::string folder = dir.file("my dir");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    dir.write("my dir/p.mak", "^out{ touch '$_runpath/made' '$_defpath/too'\n}");
+    ProgramResult r = anvil({"-B", "-R", folder + "/p.mak"}, folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(testing_support::fileExists(folder + "/made"));
+    EXPECT_TRUE(testing_support::fileExists(folder + "/too"));
 }
 
 TEST(AnvilBatch, BoxesGoToStderrAndTakeTheFirstButton) {

@@ -54,6 +54,26 @@ TEST(AnvilBatch, AMakeFileThatDoesNotLoadEndsWith2) {
     EXPECT_EQ(r.err, "missing.mak: " + platform::returnCodeText(2) + "\n");
 }
 
+// A make file may come through a pipe ("<(cat p.mak)"); a FIFO nobody writes to is refused at
+// once, as a device is.
+TEST(AnvilBatch, APipeWithAWriterLoadsAndOneWithoutIsRefused) {
+    TempDir dir;
+    dir.write("p.mak", "^out{ echo piped\n}");
+    ProgramResult piped = testing_support::runProgram(
+        {"/bin/bash", "-c", "exec \"$1\" -B -T -R <(cat p.mak)", "bash", ANVIL_PROGRAM}, {},
+        dir.path());
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, "echo piped\n");
+
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    for (const char* file : {"fifo", "/dev/null"}) {
+        SCOPED_TRACE(file);
+        ProgramResult r = anvil({"-B", "-R", file}, dir.path());
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, std::string(file) + ": " + platform::returnCodeText(5) + "\n");
+    }
+}
+
 TEST(AnvilBatch, ACurrentFolderThatCannotBeReadEndsWith2) {
     TempDir dir;
     dir.write("p.mak", "^out{ echo x\n}");

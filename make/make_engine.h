@@ -309,6 +309,11 @@ private:
     // One of the engine's own lines (a cd line): always a line of its own.
     void writeEngineLine(std::string_view line);
     void emitBytes(std::string_view text, bool lineEnd);
+    // Command file text: the lines to show go into shown parts, the others stand outside.
+    void writeCommandText(std::string_view text);
+    void openShownPart(std::string& file);
+    void closeShownPart(std::string& file);
+    void writeFile(std::string_view bytes);
     void flushOutput();
     // Remembers a folder name the engine took from the system when it holds a byte that is
     // unsafe in a command; output that contains it stops the make pass.
@@ -364,6 +369,10 @@ private:
     bool writeFailed_ = false;
     bool pendingCR_ = false;
     bool lineOpen_ = false; // the last output line has no line end yet
+    bool atLineStart_ = true;          // the command file's next byte starts a line
+    bool shownPartOpen_ = false;       // inside a here-document of lines to show
+    bool shownHelperWritten_ = false;  // "anvil_shown" is defined in this command file
+    std::string shownMark_;            // the here-documents' end line, new for every make
     std::vector<std::string> unsafePaths_;
     int exitRoutine_ = 0;
     bool makeCompleted_ = false;

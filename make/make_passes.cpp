@@ -6,7 +6,19 @@
 
 #include "platform/paths.h"
 
+#include <random>
+
 namespace anvil {
+
+namespace {
+
+// A word nobody can guess or write by chance: it ends the command file's here-documents.
+std::uint64_t randomWord() {
+    std::random_device random;
+    return (static_cast<std::uint64_t>(random()) << 32) ^ random();
+}
+
+} // namespace
 
 void MakeEngine::fail(std::string_view message, const char* context) {
     // A second STOP, or one after an interruption, only ends the pass.
@@ -204,6 +216,10 @@ bool MakeEngine::runMakemake() {
     writeFailed_ = false;
     pendingCR_ = false;
     lineOpen_ = false;
+    atLineStart_ = true;
+    shownPartOpen_ = false;
+    shownHelperWritten_ = false;
+    shownMark_ = printText("ANVIL_%016llx", static_cast<unsigned long long>(randomWord()));
     // The folder names that "$_runpath", "$[here]", "$_defpath" and "$_here" bring in.
     unsafePaths_.clear();
     noteSystemPath(runPath_);

@@ -162,7 +162,7 @@ TEST_F(PassesTest, MissingDependencyStopsUnlessMakeAll) {
 // make is a test of what that make would do.
 TEST_F(PassesTest, OnlyMakeAllToleratesMissingDependencies) {
     file("t", T);
-    load("^make(t, true\n, 1){ gone.c; }\n");
+    load("^make(t, echo ran\n, 1){ gone.c; }\n");
     const std::pair<bool, std::vector<std::pair<MakeMode, bool>>> cases[] = {
         {false, {{MakeMode::All, false}, {MakeMode::Test, true}}},
         {false, {{MakeMode::All, false}, {MakeMode::Update, true}}},
@@ -186,8 +186,9 @@ TEST_F(PassesTest, OnlyMakeAllToleratesMissingDependencies) {
             EXPECT_EQ(window.status().find("STOP - file not found") != std::string::npos,
                       steps[i].second)
                 << window.status();
-            EXPECT_EQ(window.results().find("true") != std::string::npos,
-                      testMake && !steps[i].second)
+            EXPECT_EQ(window.results(), steps[i].second ? ""
+                                        : testMake          ? "echo ran\n"
+                                                            : "echo ran\nran\n")
                 << "a test make shows the command, a make runs it";
         }
     }

@@ -162,7 +162,7 @@ TEST(AnvilBatch, ARunShowsBothStreamsAndEndsWithItsExitCode) {
     dir.write("ok.mak", "^out{ echo fine\n}");
     ProgramResult ok = anvil({"-B", "-X", "ok.mak"}, dir.path());
     EXPECT_EQ(ok.exitCode, 0);
-    EXPECT_EQ(ok.out, "fine\n");
+    EXPECT_EQ(ok.out, "echo fine\nfine\n");
 }
 
 TEST(AnvilBatch, AStopEndsWith255) {
@@ -258,8 +258,8 @@ TEST(AnvilBatchWindow, KeepsTheResultsTextForThePlugin) {
     ASSERT_TRUE(engine.loadProject(dir.file("p.mak")));
     engine.getvars();
     engine.make(anvil::MakeMode::Update);
-    EXPECT_EQ(handedToPlugin, "one\ntwo\n");
-    EXPECT_EQ(window.resultsText(), "one\ntwo\n");
+    EXPECT_EQ(handedToPlugin, "echo one\none\necho two\ntwo\n");
+    EXPECT_EQ(window.resultsText(), handedToPlugin);
     engine.make(anvil::MakeMode::Test);
     EXPECT_EQ(handedToPlugin, "echo one\necho two\n") << "each make starts a new Results text";
     ::close(devNull);

@@ -489,7 +489,7 @@ TEST_F(MainWindowTest, TitleNamesTheMakeFile) {
 TEST_F(MainWindowTest, ExitAfterMakeClosesTheWindowWhenTheRunSucceeded) {
     auto window = open("^out{ echo built\n}", {"-X"});
     ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
-    EXPECT_EQ(text(window->panes().results()), "built\n");
+    EXPECT_EQ(text(window->panes().results()), "echo built\nbuilt\n");
     EXPECT_EQ(window->exitCode(), 0);
 
     auto failing = open("^out{ exit 3\n}", {"-X"});

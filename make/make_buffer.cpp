@@ -56,11 +56,19 @@ platform::ReturnCode MakeBuffer::appendText(std::string_view text) {
 }
 
 platform::ReturnCode MakeBuffer::appendFile(const std::string& path) {
-    platform::ScopedFd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Opened without waiting: a FIFO that nobody writes to would block the open until someone
+    // does, and a device may never answer.
+    platform::ScopedFd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
     if (file.fd < 0) return platform::fromErrno(errno);
     struct stat st {};
     if (::fstat(file.fd, &st) != 0) return platform::fromErrno(errno);
-    if (S_ISDIR(st.st_mode)) return platform::rc::AccessDenied;
+    // A file or a pipe; a folder, a device or a socket is refused.
+    bool regular = S_ISREG(st.st_mode);
+    if (!regular && !S_ISFIFO(st.st_mode)) return platform::rc::AccessDenied;
+    // A pipe is read until its writer closes it. Its first read does not wait: it tells a pipe
+    // without a writer (the end at once, refused) from one whose writer has not written yet.
+    bool probing = !regular;
+    if (regular) ::fcntl(file.fd, F_SETFL, O_RDONLY);
 
     std::size_t start =
         length_ > 0 && area_.base()[length_ - 1] == kEofMark ? length_ - 1 : length_;
@@ -71,14 +79,19 @@ platform::ReturnCode MakeBuffer::appendFile(const std::string& path) {
         area_.base()[length_] = '\0';
         return code;
     };
-    // A regular file is read at its size; anything else (a pipe) in pieces until its end.
-    bool regular = S_ISREG(st.st_mode);
+    // A regular file is read at its size; a pipe in pieces until its end.
     std::size_t want = regular ? static_cast<std::size_t>(st.st_size) : 65536;
     while (want > 0) {
         if (want > area_.reserved() || at + want + 2 > area_.reserved())
             return keepOld(platform::rc::BufferOverflow);
         if (!area_.ensure(at + want + 2)) return keepOld(platform::rc::NotEnoughMemory);
         ssize_t got = ::read(file.fd, area_.base() + at, want);
+        if (probing) {
+            probing = false;
+            if (got == 0) return keepOld(platform::rc::AccessDenied); // nobody writes to it
+            ::fcntl(file.fd, F_SETFL, O_RDONLY);                     // it has a writer: wait
+            if (got < 0 && errno == EAGAIN) continue;
+        }
         if (got < 0) {
             if (errno == EINTR) continue;
             return keepOld(platform::fromErrno(errno));

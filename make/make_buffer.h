@@ -25,9 +25,10 @@ public:
     platform::ReturnCode reserve(std::size_t size, AreaObserver* observer);
 
     // Appends a whole file: the previous EOF mark is removed first, and one is added when the
-    // file does not end with it (an empty file contributes just the mark). BufferOverflow when
-    // the text would not fit the reserve (the text is then left as it was), else 0 or the
-    // code of the failed open or read.
+    // file does not end with it (an empty file contributes just the mark). A pipe is read to
+    // its end. BufferOverflow when the text would not fit the reserve (the text is then left
+    // as it was); AccessDenied for a folder, a device, a socket or a pipe without a writer
+    // (never waited for); else 0 or the code of the failed open or read.
     platform::ReturnCode appendFile(const std::string& path);
     // The same for text in memory.
     platform::ReturnCode appendText(std::string_view text);

@@ -160,7 +160,7 @@ std::size_t MakeEngine::changeWorkPath(const char* text, const char* failure, bo
     if (path.empty()) fail(failure, value);
     // Quoted for the shell, and a failed cd ends the command file: the commands that follow
     // must never run in another folder.
-    if (writeCd) writeOutput("cd " + platform::shellQuote(path) + " || exit 1", true);
+    if (writeCd) writeEngineLine("cd " + platform::shellQuote(path) + " || exit 1");
     workPath_ = path;
     status(printText("Directory   -> %s\n", workPath_.c_str()));
     strings_.release(mark);
@@ -248,6 +248,7 @@ std::size_t MakeEngine::doFileop(const char* text) {
     std::string folder = platform::resolvePath(workPath_, value);
     strings_.release(mark);
     out_ = keep(folder);
+    noteSystemPath(folder); // "$[out]": the folder resolved against the work path
     status(printText("FileOp      -> %s\n", folder.c_str()));
     std::uint32_t count = work_.count();
 

@@ -160,19 +160,10 @@ bool MakeEngine::getvars() {
 bool MakeEngine::make(MakeMode mode) {
     BusyScope busy(*this);
     if (!busy) return false;
-    switch (mode) {
-    case MakeMode::Test:
-        testMode_ = true;
-        break;
-    case MakeMode::Update:
-        testMode_ = false;
-        makeAll_ = false;
-        break;
-    case MakeMode::All:
-        testMode_ = false;
-        makeAll_ = true;
-        break;
-    }
+    // Make All alone sets MAKE ALL; Test Make and Make clear it. With -T every make is a test
+    // of what it would do.
+    makeAll_ = mode == MakeMode::All;
+    testMode_ = mode == MakeMode::Test || options_.testMode;
     window_.clearStatus();
     makeAndRun();
     return true;

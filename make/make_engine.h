@@ -135,7 +135,8 @@ public:
     // ---- work, one job at a time on the calling thread; false when ignored because busy
     // The variables pass; then the automatic make when the options ask for one.
     bool getvars();
-    // Test Make, Make or Make All: the make pass, then (unless a test or stopped) the run.
+    // Test Make, Make or Make All: the make pass, then (unless a test or stopped) the run. Only
+    // Make All sets MAKE ALL; with the -T option every make is a test make.
     bool make(MakeMode mode);
     // Collects the project's files; they stay until discardFiles() or the next collection.
     bool getfiles(FilesMode mode);
@@ -303,8 +304,20 @@ private:
     // the command file and the run
     bool openCommandFile();
     void closeCommandFile();
+    // A piece of an output text: checked for unsafe folder names, then written.
     void writeOutput(std::string_view text, bool lineEnd);
+    // One of the engine's own lines (a cd line): always a line of its own.
+    void writeEngineLine(std::string_view line);
+    void emitBytes(std::string_view text, bool lineEnd);
+    // Command file text: the lines to show go into shown parts, the others stand outside.
+    void writeCommandText(std::string_view text);
+    void openShownPart(std::string& file);
+    void closeShownPart(std::string& file);
+    void writeFile(std::string_view bytes);
     void flushOutput();
+    // Remembers a folder name the engine took from the system when it holds a byte that is
+    // unsafe in a command; output that contains it stops the make pass.
+    void noteSystemPath(std::string_view path);
     void runSession();
     void reportToPlugin();
 
@@ -355,6 +368,12 @@ private:
     platform::ReturnCode fileError_ = 0;
     bool writeFailed_ = false;
     bool pendingCR_ = false;
+    bool lineOpen_ = false; // the last output line has no line end yet
+    bool atLineStart_ = true;          // the command file's next byte starts a line
+    bool shownPartOpen_ = false;       // inside a here-document of lines to show
+    bool shownHelperWritten_ = false;  // "anvil_shown" is defined in this command file
+    std::string shownMark_;            // the here-documents' end line, new for every make
+    std::vector<std::string> unsafePaths_;
     int exitRoutine_ = 0;
     bool makeCompleted_ = false;
     bool sessionEnded_ = false;

@@ -6,7 +6,19 @@
 
 #include "platform/paths.h"
 
+#include <random>
+
 namespace anvil {
+
+namespace {
+
+// A word nobody can guess or write by chance: it ends the command file's here-documents.
+std::uint64_t randomWord() {
+    std::random_device random;
+    return (static_cast<std::uint64_t>(random()) << 32) ^ random();
+}
+
+} // namespace
 
 void MakeEngine::fail(std::string_view message, const char* context) {
     // A second STOP, or one after an interruption, only ends the pass.
@@ -147,7 +159,8 @@ bool MakeEngine::runGetvars() {
     bool completed = runProtected(kGetvars, [&] {
         computeDefaultPath();
         workPath_ = defaultPath_;
-        // Appended before anything else, so nothing can shadow them.
+        // Appended before anything else, so nothing can shadow them. Their values are folder
+        // names: text, never make language.
         const std::pair<const char*, std::string_view> builtIns[] = {
             {"_here", pathPartOf(defaultPath_, 1)},
             {"_defpath", defaultPath_},
@@ -160,6 +173,7 @@ bool MakeEngine::runGetvars() {
             entry.nameLength = static_cast<std::int32_t>(std::char_traits<char>::length(name));
             entry.value = keep(value);
             entry.valueLength = static_cast<std::uint32_t>(value.size());
+            entry.literal = true;
             work_.append(entry);
         }
         scan(kGetvars);
@@ -201,6 +215,16 @@ bool MakeEngine::runMakemake() {
     window_.clearResults();
     writeFailed_ = false;
     pendingCR_ = false;
+    lineOpen_ = false;
+    atLineStart_ = true;
+    shownPartOpen_ = false;
+    shownHelperWritten_ = false;
+    shownMark_ = printText("ANVIL_%016llx", static_cast<unsigned long long>(randomWord()));
+    // The folder names that "$_runpath", "$[here]", "$_defpath" and "$_here" bring in.
+    unsafePaths_.clear();
+    noteSystemPath(runPath_);
+    noteSystemPath(defaultPath_);
+    noteSystemPath(pathPartOf(defaultPath_, 1));
     auto fileFailed = [&](const char* message) {
         std::string context = commandFile_ + " - " + platform::returnCodeText(fileError_);
         fail(message, context.c_str());

@@ -29,6 +29,11 @@ std::string_view pathPart(const char* text, int part);
 // files here, as a listing of normal files would not show them.
 std::optional<std::uint64_t> fileStamp(const std::string& path);
 
+// Whether `text` holds a byte that the shell acts on even inside double quotes, or that breaks
+// a command line: ` $ \ " ' ; & | < > ( ), a line end or another control byte. Blanks are
+// allowed (a command quotes them).
+bool unsafeInCommand(std::string_view text);
+
 // Case-blind comparison of ASCII letters (the make file's names are compared this way where
 // the project's files are matched against typed names).
 bool equalsIgnoringCase(std::string_view a, std::string_view b);

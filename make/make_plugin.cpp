@@ -208,7 +208,7 @@ struct HostServices {
         if (!entry) return;
         char* value = e->strings_.mark();
         const char* raw = entry->value;
-        switch (entry->valueLength ? *raw : '\0') {
+        switch (entry->valueLength && !entry->literal ? *raw : '\0') {
         case '"':
             e->walkQuoted(raw, true);
             break;

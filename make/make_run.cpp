@@ -1,6 +1,7 @@
 // The command file the make pass writes, and the make run: the shell on it, captured as it speaks.
 #include "make_engine.h"
 
+#include "make_paths.h"
 #include "stop_text.h"
 
 #include "platform/exit_list.h"
@@ -37,9 +38,42 @@ void MakeEngine::closeCommandFile() {
             platform::addExitRoutine([path = commandFile_] { platform::removePrivateFile(path); });
 }
 
+void MakeEngine::noteSystemPath(std::string_view path) {
+    if (path.empty() || !unsafeInCommand(path)) return;
+    for (const std::string& known : unsafePaths_)
+        if (known == path) return;
+    unsafePaths_.emplace_back(path);
+}
+
+// The make language has no quoting form and users write the folder variables inside their own
+// command text, so a folder name that the shell would act on even inside double quotes could
+// make the command file run what nobody wrote: such a name ends the pass before it gets there.
+void MakeEngine::writeOutput(std::string_view text, bool lineEnd) {
+    for (const std::string& path : unsafePaths_)
+        if (text.find(path) != std::string_view::npos)
+            fail("folder name unsafe in a command", path.c_str());
+    emitBytes(text, lineEnd);
+}
+
+void MakeEngine::writeEngineLine(std::string_view line) {
+    // A cd glued to the end of a text's last line would be an argument of that command, and
+    // the commands after it would run in the wrong folder.
+    if (lineOpen_) emitBytes({}, true);
+    if (testMode_) {
+        window_.results(std::string(line) + '\n');
+        return;
+    }
+    // The engine's lines are never shown: they stand outside the shown parts.
+    std::string file;
+    closeShownPart(file);
+    file.append(line);
+    file.push_back('\n');
+    writeFile(file);
+}
+
 // Lines go to the Results sink in a test make, else to the command file. Every line ends with
 // LF: a CR directly before an LF is dropped, even when the two come in separate pieces.
-void MakeEngine::writeOutput(std::string_view text, bool lineEnd) {
+void MakeEngine::emitBytes(std::string_view text, bool lineEnd) {
     std::string out;
     out.reserve(text.size() + 2);
     auto put = [&](char c) {
@@ -55,14 +89,71 @@ void MakeEngine::writeOutput(std::string_view text, bool lineEnd) {
     for (char c : text)
         put(c);
     if (lineEnd) put('\n');
+    if (lineEnd)
+        lineOpen_ = false;
+    else if (!text.empty())
+        lineOpen_ = true;
     if (out.empty()) return;
-    if (testMode_) {
+    if (testMode_)
         window_.results(out);
-    } else if (stream_ && !writeFailed_) {
-        if (std::fwrite(out.data(), 1, out.size(), stream_) != out.size()) {
-            fileError_ = platform::fromErrno(errno);
-            writeFailed_ = true;
+    else
+        writeCommandText(out);
+}
+
+// The run shows each line of the command file as the shell comes to it, as "sh -v" would,
+// except the engine's cd lines and the lines the user starts with "@". The shell reads the
+// command file with its verbose mode off; each stretch of lines to be shown is a here-document
+// that a line of the command file reads with the dot command after turning verbose on, and
+// turns it off again in the same line, after the stretch has run ("anvil_shown" keeps the
+// stretch's exit status). So the engine's own lines are never read with verbose on, and the
+// user's lines run in the same shell, in order, with multi-line constructs intact.
+void MakeEngine::writeCommandText(std::string_view text) {
+    std::string file;
+    file.reserve(text.size() + 64);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (atLineStart_ && text[i] != '\n') {
+            if (text[i] == '@') {
+                closeShownPart(file); // runs without its "@", not shown
+                ++i;
+            } else {
+                openShownPart(file);
+            }
+            atLineStart_ = false;
+            continue;
         }
+        std::size_t newline = text.find('\n', i);
+        std::size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
+        file.append(text.substr(i, end - i));
+        if (newline != std::string_view::npos) atLineStart_ = true;
+        i = end;
+    }
+    writeFile(file);
+}
+
+void MakeEngine::openShownPart(std::string& file) {
+    if (shownPartOpen_) return;
+    if (!shownHelperWritten_) {
+        file += "anvil_shown() { anvil_status=$?; set +v; return $anvil_status; }\n";
+        shownHelperWritten_ = true;
+    }
+    file += "set -v; . /dev/fd/9 9<<'" + shownMark_ + "'; anvil_shown\n";
+    shownPartOpen_ = true;
+}
+
+void MakeEngine::closeShownPart(std::string& file) {
+    if (!shownPartOpen_) return;
+    if (!atLineStart_) file.push_back('\n');
+    file += shownMark_ + "\n";
+    shownPartOpen_ = false;
+    atLineStart_ = true;
+}
+
+void MakeEngine::writeFile(std::string_view bytes) {
+    if (!stream_ || writeFailed_ || bytes.empty()) return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) {
+        fileError_ = platform::fromErrno(errno);
+        writeFailed_ = true;
     }
 }
 
@@ -71,8 +162,13 @@ void MakeEngine::flushOutput() {
         pendingCR_ = false;
         if (testMode_)
             window_.results("\r");
-        else if (stream_)
-            std::fputc('\r', stream_);
+        else
+            writeCommandText("\r");
+    }
+    if (!testMode_) {
+        std::string file;
+        closeShownPart(file);
+        writeFile(file);
     }
     if (stream_ && !writeFailed_ && (std::fflush(stream_) != 0 || std::ferror(stream_))) {
         fileError_ = platform::fromErrno(errno);

@@ -154,6 +154,10 @@ const char* MakeEngine::expandAt(const char* q, Selector selector) {
 
 // The stored value, byte by byte over its whole length.
 void MakeEngine::expandValue(const Entry& entry, Selector selector) {
+    if (entry.literal) {
+        strings_.append(entry.valueText());
+        return;
+    }
     const char* value = entry.value;
     const char* end = value + entry.valueLength;
     const char* q = value;

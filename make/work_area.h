@@ -31,6 +31,9 @@ struct Entry {
     std::int32_t made;   // Target: rebuilt during the current make pass
     std::uint64_t stamp; // File: last-write time in nanoseconds when it was listed
     std::uint32_t disk;  // File: the archive's disk word (high half disk, low half restore mark)
+    // Variable: the value came from the system (a folder name), not from the make text, so
+    // it is used as it stands and never read as make language.
+    bool literal;
 
     std::string_view nameText() const {
         return {name, static_cast<std::size_t>(nameLength < 0 ? 0 : nameLength)};

@@ -27,6 +27,22 @@ void BatchWindow::write(int fd, std::string_view text) {
     }
 }
 
+void BatchWindow::results(std::string_view text) {
+    write(resultsFd_, text);
+    std::lock_guard lock(mutex_);
+    results_.append(text);
+}
+
+void BatchWindow::clearResults() {
+    std::lock_guard lock(mutex_);
+    results_.clear();
+}
+
+std::string BatchWindow::resultsText() {
+    std::lock_guard lock(mutex_);
+    return results_;
+}
+
 int BatchWindow::messageBox(std::string_view text, std::string_view caption, int style) {
     write(statusFd_, common::boxLine(caption, text));
     return common::firstButton(style);

@@ -20,9 +20,10 @@ public:
 
     void status(std::string_view text) override { write(statusFd_, text); }
     void clearStatus() override {}
-    void results(std::string_view text) override { write(resultsFd_, text); }
-    void clearResults() override {}
-    std::string resultsText() override { return {}; }
+    // The Results text is kept as the window keeps it: a plug-in's error report reads it.
+    void results(std::string_view text) override;
+    void clearResults() override;
+    std::string resultsText() override;
     int messageBox(std::string_view text, std::string_view caption, int style) override;
     void alarm(Alarm) override {}
     void menusChanged() override {}
@@ -37,6 +38,7 @@ private:
     int statusFd_;
     int resultsFd_;
     std::mutex mutex_;
+    std::string results_;
     std::atomic<bool> failed_{false};
 };
 

@@ -14,14 +14,15 @@ name or <code>-V</code>) and the make file, reads their variables and user menus
 the project: it writes a command file with the commands that bring every out-of-date target up
 to date and runs it with the shell, showing the output as it arrives.</p>
 <p>The <b>Status</b> window (top) shows what Anvil does and every error ("STOP - ..."). The
-<b>Results</b> window (bottom) shows the commands of a test make, or the output of a run. Press
-<b>Esc</b> to stop a make or a run.</p>
-<p>Command line: <code>anvil [-I file] [-V file] [-R|-A] [-T] [-S] [-X] [-B] make-file
-[variables-file]</code>. <code>-R</code> makes right after loading, <code>-A</code> makes all,
+<b>Results</b> window (bottom) shows the commands of a test make, or the commands and output
+of a run. Press <b>Esc</b> to stop a make or a run.</p>
+<p>Command line: <code>anvil [-I file] [-V file] [-E plug-in] [-R|-A] [-T] [-S] [-X] [-B]
+make-file [variables-file]</code>. <code>-E</code> names a plug-in (not loaded by this build),
+<code>-R</code> makes right after loading, <code>-A</code> makes all,
 <code>-T</code> makes every make a test make, <code>-S</code> starts minimized, <code>-X</code>
 ends the program after a successful make, <code>-B</code> runs without a window.</p>
-<p>See <a href="panel:100">File</a>, <a href="panel:200">Edit</a>,
-<a href="panel:300">Project</a>, <a href="panel:500">Menus</a>,
+<p>See <a href="panel:700">the make language</a>, <a href="panel:100">File</a>,
+<a href="panel:200">Edit</a>, <a href="panel:300">Project</a>, <a href="panel:500">Menus</a>,
 <a href="panel:400">Options</a>, <a href="panel:601">Keys</a>.</p>)"},
     {100, "File menu", R"(<p><a href="panel:101">Open</a> loads another make file,
 <a href="panel:102">Open Append</a> adds a file to the loaded text, and
@@ -94,6 +95,30 @@ version.</p>)"},
 <tr><td>Alt+D</td><td>Dependencies</td></tr><tr><td>Alt+S</td><td>Swap Window Size</td></tr>
 <tr><td>Alt+Backspace</td><td>Undo</td></tr><tr><td>Esc</td><td>stop a make or a run</td></tr>
 <tr><td>F1</td><td>help for the highlighted menu item</td></tr></table>)"},
+    {700, "Make language", R"(<p>A make file is free text: only <b>directives</b>, which start
+with <code>^</code>, and <b>quoted strings</b> (<code>"..."</code>, with <code>%</code> before a
+quote or a percent sign inside) mean anything, so comments need no marks.</p>
+<p><code>^vars{ name = value; }</code> defines variables, used as <code>$name</code> (the first
+definition wins); <code>^actions{ ... }</code> the same for command texts only.
+<code>^menu(id, title){ (item, text, state); }</code> and <code>^radiomenu</code> add user menus,
+<code>^get(item, on, off);</code> reads their states and <code>^getenv(name);</code> the
+environment. <code>$_runpath</code> is the folder Anvil started in, <code>$_defpath</code> the
+make file's folder (when it was named by its full path) and <code>$_here</code> its last
+part.</p>
+<p><code>^make(target, commands, force){ dependency; }</code> writes the commands when the target
+is missing or older than a dependency; <code>^run(target, commands){ }</code> always;
+<code>^fileop(folder, commands, force){ file; }</code> once for each file whose copy in the folder
+is older; <code>^out{ text }</code> writes its text; <code>^workpath(folder);</code> makes the
+commands after it run in another folder; <code>^msg(caption, text, box);</code> shows a message.
+In command texts <code>$[out]</code> is the target, <code>$[all]</code> the dependencies and
+<code>$*.o</code> those ending in <code>.o</code>. Each line of a command text is a command
+line.</p>
+<p>The commands run with <code>/bin/sh</code>; each line is shown as it runs, except lines that
+start with <code>@</code>. The run goes on after a failed command; end a command with
+<code>"|| exit $?"</code> to stop there. Put folder paths in single quotes:
+<code>cc -c '$_defpath/main.c'</code>.</p>
+<p>The whole language is described in <code>docs/anvil.md</code>, and
+<code>examples/hello/hello.mak</code> shows a complete project.</p>)"},
     {602, "Using help", R"(<p>Click a link to go to another panel. Press F1 while a menu item is
 highlighted to see its panel. <a href="panel:0">Help contents</a> lists all panels.</p>)"},
 };

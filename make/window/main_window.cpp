@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace anvil {
 
@@ -333,10 +334,9 @@ void MainWindow::endOfWork(const std::function<void()>& done) {
 }
 
 void MainWindow::makeCommand(MakeMode mode) {
-    if (line_.test) mode = MakeMode::Test; // -T: every make is a test make
     resetSplit();
     if (!startJob([this, mode] { engine_->make(mode); })) return;
-    if (mode == MakeMode::Test) {
+    if (mode == MakeMode::Test || line_.test) { // -T: every make is a test make
         panes_->split().setEmphasis(true);
         relayout();
     }
@@ -458,6 +458,8 @@ void MainWindow::showDependencies() {
             return startJob(std::move(work), std::move(done));
         },
         [this] { showHelp(306); }, this);
+    // Sized before it is centred, or its centre is that of a window of another size.
+    dialog.adjustSize();
     common::centreOnScreen(dialog);
     dialog.exec();
 }
@@ -614,13 +616,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         showHelp(helpPanelForMenu(id));
         return true;
     }
-    if (widget->window() != this) return false;
-    if (type == QEvent::KeyRelease) {
-        if (key->key() != Qt::Key_Escape || key->isAutoRepeat()) return false;
+    if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() && type != QEvent::ShortcutOverride) {
+        // Esc interrupts when it was pressed here: the release of an Esc that closed a dialog
+        // or a menu reaches this window afterwards and must not stop the work.
+        const bool here = widget->window() == this;
+        if (type == QEvent::KeyPress) {
+            escPressedHere_ = here;
+            return false;
+        }
+        if (!here || !std::exchange(escPressedHere_, false)) return false;
         // Taken here, so the release does not travel on to the parents and stop twice.
         interrupt();
         return true;
     }
+    if (widget->window() != this) return false;
     if (int id = acceleratorFor(*key)) {
         // The accelerators go before the menu bar's mnemonics (Alt+O opens, Alt+M makes).
         if (type == QEvent::KeyPress && !key->isAutoRepeat()) command(id);

@@ -152,6 +152,7 @@ private:
     bool closeAfterMake_ = false;
     bool closeWhenIdle_ = false;
     bool fatal_ = false;
+    bool escPressedHere_ = false; // the last Esc went down in this window, not a dialog or menu
     QPointer<StatisticsDialog> statistics_;
     QPointer<MakeDataViewer> viewer_;
     QPointer<HelpWindow> help_;

@@ -16,20 +16,23 @@ OutputField::OutputField(int id, QWidget* parent) : QPlainTextEdit(parent), id_(
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The scroll bar's own actions (dragging, clicks, the wheel, Page Up and Down) are the
+    // user's; a change of the range through new text or a new size is not.
+    QScrollBar* bar = verticalScrollBar();
+    connect(bar, &QScrollBar::actionTriggered, this,
+            [this, bar] { follow_ = bar->sliderPosition() >= bar->maximum(); });
 }
 
 void OutputField::appendBytes(std::string_view bytes) {
     QString text = decoder_.decode(bytes);
     if (text.isEmpty()) return;
-    QScrollBar* bar = verticalScrollBar();
-    bool atEnd = bar->value() >= bar->maximum();
     // Output is not the user's editing: it must not become something Undo takes back.
     document()->setUndoRedoEnabled(false);
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
     document()->setUndoRedoEnabled(true);
-    if (atEnd) bar->setValue(bar->maximum());
+    if (follow_) showEnd();
 }
 
 void OutputField::clearField() {
@@ -37,6 +40,36 @@ void OutputField::clearField() {
     document()->setUndoRedoEnabled(false);
     clear();
     document()->setUndoRedoEnabled(true);
+    follow_ = true;
+}
+
+void OutputField::showEnd() {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void OutputField::userScrolled() {
+    QScrollBar* bar = verticalScrollBar();
+    follow_ = bar->value() >= bar->maximum();
+}
+
+// A field made smaller (a run gives the Results window the larger share) keeps its end in view.
+void OutputField::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    if (follow_) showEnd();
+}
+
+// Moving the cursor with the keys or selecting with the mouse scrolls the view too.
+void OutputField::keyPressEvent(QKeyEvent* event) {
+    int before = verticalScrollBar()->value();
+    QPlainTextEdit::keyPressEvent(event);
+    if (verticalScrollBar()->value() != before) userScrolled();
+}
+
+void OutputField::mouseMoveEvent(QMouseEvent* event) {
+    int before = verticalScrollBar()->value();
+    QPlainTextEdit::mouseMoveEvent(event);
+    if (verticalScrollBar()->value() != before) userScrolled();
 }
 
 OutputPanes::OutputPanes(QWidget* parent)

@@ -21,13 +21,24 @@ class OutputField : public QPlainTextEdit {
 public:
     OutputField(int id, QWidget* parent);
     int id() const { return id_; }
-    // Appends at the end; a view that showed the end keeps showing it.
+    // Appends at the end and keeps the end in view, unless the user has scrolled away from it
+    // (and not back) since the field was cleared.
     void appendBytes(std::string_view bytes);
     void clearField();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
 private:
+    void showEnd();
+    // After the user's own scrolling: following while the view shows the end.
+    void userScrolled();
+
     int id_;
     OutputDecoder decoder_;
+    bool follow_ = true;
 };
 
 class OutputPanes : public QWidget {

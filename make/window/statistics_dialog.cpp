@@ -49,9 +49,23 @@ StatisticsDialog::StatisticsDialog(std::function<StatisticsSnapshot()> source,
         grid->addWidget(new QLabel("Alloc =", this), i, 3);
         grid->addWidget(add(3403 + 2 * i), i, 4);
     }
+    // The file and plug-in rows carry a caption; the others say what they are themselves.
+    const std::pair<int, const char*> rows[] = {
+        {3416, "Make file"}, {3417, "Include file"}, {3415, nullptr}, {3414, nullptr},
+        {3804, nullptr},     {3410, "Plug-in"},      {3411, nullptr}, {3412, nullptr},
+        {3413, nullptr},
+    };
     int row = 4;
-    for (int id : {3416, 3417, 3415, 3414, 3804, 3410, 3411, 3412, 3413})
-        grid->addWidget(add(id), row++, 0, 1, 5);
+    for (const auto& [id, caption] : rows) {
+        if (caption) {
+            auto* label = new QLabel(caption, this);
+            captions_[id] = label;
+            grid->addWidget(label, row, 0);
+            grid->addWidget(add(id), row++, 1, 1, 4);
+        } else {
+            grid->addWidget(add(id), row++, 0, 1, 5);
+        }
+    }
 
     auto* ok = new QPushButton("Ok", this);
     auto* helpButton = new QPushButton("Help", this);
@@ -77,6 +91,11 @@ QLabel* StatisticsDialog::add(int id) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fields_[id] = label;
     return label;
+}
+
+QString StatisticsDialog::caption(int id) const {
+    auto it = captions_.find(id);
+    return it == captions_.end() ? QString() : it->second->text();
 }
 
 QString StatisticsDialog::field(int id) const {

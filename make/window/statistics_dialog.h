@@ -39,12 +39,15 @@ public:
     void refresh();
     // The text of a field by its id (3402-3417, 3804).
     QString field(int id) const;
+    // The caption shown before a field (empty for the fields that have none).
+    QString caption(int id) const;
 
 private:
     QLabel* add(int id);
 
     std::function<StatisticsSnapshot()> source_;
     std::map<int, QLabel*> fields_;
+    std::map<int, QLabel*> captions_;
     QTimer* timer_;
 };
 

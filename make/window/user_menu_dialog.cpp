@@ -3,6 +3,8 @@
 
 #include "make/window/window_kit.h"
 
+#include "common/menu_text.h"
+
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,7 +20,8 @@ UserMenuDialog::UserMenuDialog(const UserMenu& menu, StateSink setState, QWidget
     // Measured from the top: item i starts 10 + 10 i units down, above the Ok button.
     for (int i = 0; i < n; ++i) {
         const UserMenuItem& item = menu.items[static_cast<std::size_t>(i)];
-        QString text = QString::fromStdString(item.text);
+        // "~" marks the mnemonic and "&" stands for itself, as in the Menus menu.
+        QString text = common::menuText(item.text);
         QAbstractButton* button = menu.radio
                                       ? static_cast<QAbstractButton*>(new QRadioButton(text, this))
                                       : new QCheckBox(text, this);

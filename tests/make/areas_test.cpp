@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -179,6 +185,42 @@ TEST_F(MakeBufferTest, RefusesWhatCannotBeLoadedAndKeepsTheText) {
     EXPECT_EQ(buffer.appendFile(dir.write("big", big)), platform::rc::BufferOverflow);
     EXPECT_EQ(buffer.appendText(big), platform::rc::BufferOverflow);
     EXPECT_EQ(text(), "keep\x1A");
+}
+
+// A pipe is read to its end when it has a writer; one without a writer, a device or a folder is
+// refused at once, never waited for.
+TEST_F(MakeBufferTest, ReadsPipesWithAWriterAndRefusesTheRestWithoutWaiting) {
+    ASSERT_EQ(buffer.appendText("keep;"), 0u);
+    std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string refused[] = {fifo, "/dev/null", dir.path()};
+    for (const std::string& path : refused) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(buffer.appendFile(path), platform::rc::AccessDenied);
+        EXPECT_EQ(text(), "keep;\x1A");
+    }
+
+    // A writer that is still writing: the text is read until it closes the pipe.
+    int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "first ", 6), 6);
+    std::thread slow([writer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(::write(writer, "second", 6), 6);
+        ::close(writer);
+    });
+    EXPECT_EQ(buffer.appendFile(fifo), 0u);
+    slow.join();
+    EXPECT_EQ(text(), "keep;first second\x1A");
+
+    // A writer that wrote and went away (a shell's "<(cat file)" after cat ended).
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(::write(ends[1], " third", 6), 6);
+    ::close(ends[1]);
+    EXPECT_EQ(buffer.appendFile("/proc/self/fd/" + std::to_string(ends[0])), 0u);
+    ::close(ends[0]);
+    EXPECT_EQ(text(), "keep;first second third\x1A");
 }
 
 // The engine's side of the memory rules: the PANIC box and the fatal commit path.

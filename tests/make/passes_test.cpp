@@ -1,6 +1,9 @@
 // The passes on small make files in a temporary folder with exact file times: what each writes.
 #include "engine_fixture.h"
 
+#include "make/stop_text.h"
+#include "platform/paths.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,6 +92,34 @@ TEST_F(PassesTest, BuiltInVariablesAndTheDefaultPath) {
     EXPECT_EQ(testMake(), cwd);
 }
 
+// Folder names and environment values come from the system: they are text as they stand and
+// are never read again as make language (a quote, a '$' or a '^' in them means nothing).
+TEST(BuiltInPaths, AreTextNeverMakeLanguage) {
+    ::setenv("ANVIL_TEST_ODD", "a\"b $c ^getenv(HOME);", 1);
+    const char* names[] = {"r\"x", "my\"dir", "my$dir", "my^getenv(HOME);dir", "two\n  lines",
+                           "plain"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        make_testing::RecorderWindow window;
+        anvil::EngineConfig config;
+        config.areaSize = 1u << 20;
+        config.runPath = std::string("/start/") + name;
+        anvil::MakeEngine engine(window, config);
+        const std::string folder = std::string("/project/") + name;
+        engine.loadText("^vars{ all = [$_runpath|$_defpath|$_here]; }\n"
+                        "^msg(v, $all, 0);\n^msg(e, ^getenv(ANVIL_TEST_ODD);, 0);",
+                        folder + "/p.mak");
+        engine.getvars();
+        window.reset();
+        engine.make(MakeMode::Test);
+        EXPECT_EQ(window.status(), "START ***** -> MakeMake ** Test ->MAKE NONE **\n"
+                                   "v:- [" + config.runPath + "|" + folder + "|" + name +
+                                       "]e:- a\"b $c ^getenv(HOME);");
+        EXPECT_FALSE(engine.aborted());
+    }
+    ::unsetenv("ANVIL_TEST_ODD");
+}
+
 TEST_F(PassesTest, TargetIsRebuiltOnlyForAStrictlyNewerDependency) {
     file("app", T);
     file("a.o", T - 10);
@@ -127,6 +158,42 @@ TEST_F(PassesTest, MissingDependencyStopsUnlessMakeAll) {
     EXPECT_EQ(window.runsStarted, 0);
 }
 
+// Only Make All sets MAKE ALL: a Test Make or Make after it is strict again, and under -T every
+// make is a test of what that make would do.
+TEST_F(PassesTest, OnlyMakeAllToleratesMissingDependencies) {
+    file("t", T);
+    load("^make(t, echo ran\n, 1){ gone.c; }\n");
+    const std::pair<bool, std::vector<std::pair<MakeMode, bool>>> cases[] = {
+        {false, {{MakeMode::All, false}, {MakeMode::Test, true}}},
+        {false, {{MakeMode::All, false}, {MakeMode::Update, true}}},
+        {false, {{MakeMode::Test, true}, {MakeMode::All, false}, {MakeMode::Test, true}}},
+        {true, {{MakeMode::All, false}, {MakeMode::Test, true}, {MakeMode::Update, true}}},
+    };
+    for (const auto& [testOption, steps] : cases) {
+        anvil::RunOptions options;
+        options.testMode = testOption;
+        engine->setOptions(options);
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "-T " << testOption << ", step " << i);
+            window.reset();
+            engine->make(steps[i].first);
+            bool testMake = testOption || steps[i].first == MakeMode::Test;
+            const char* start = testMake ? "START ***** -> MakeMake ** Test ->MAKE NONE **"
+                                : steps[i].first == MakeMode::All
+                                    ? "START ***** -> MakeMake ** MAKE ALL **"
+                                    : "START ***** -> MakeMake ** MAKE UPDATE **";
+            EXPECT_EQ(window.status().rfind(start, 0), 0u) << window.status();
+            EXPECT_EQ(window.status().find("STOP - file not found") != std::string::npos,
+                      steps[i].second)
+                << window.status();
+            EXPECT_EQ(window.results(), steps[i].second ? ""
+                                        : testMake          ? "echo ran\n"
+                                                            : "echo ran\nran\n")
+                << "a test make shows the command, a make runs it";
+        }
+    }
+}
+
 TEST_F(PassesTest, FileopCopiesWhatIsMissingOrOlder) {
     file("a.h", T);
     file("b.h", T);
@@ -154,6 +221,10 @@ TEST_F(PassesTest, WorkpathLinesAreQuotedAndEndTheRunOnFailure) {
                                    at("src") + "\nDirectory   -> " + dir.path() +
                                    "\nDirectory   -> " + dir.path() +
                                    "/it's here\nDirectory   -> /\nDirectory   -> /x\n");
+    // A text that ends without a line end continues on the next text's line, but never on a
+    // cd line: glued to a command it would not change the folder.
+    load("^out{echo glued}^workpath(.);^out{pwd\n}");
+    EXPECT_EQ(testMake(), "echo glued\ncd '" + dir.path() + "' || exit 1\npwd\n");
     load("^workpath(src/);");
     testMake();
     EXPECT_EQ(window.status().substr(window.status().find("\nSTOP")),
@@ -161,6 +232,68 @@ TEST_F(PassesTest, WorkpathLinesAreQuotedAndEndTheRunOnFailure) {
     load("^filepath(..);");
     testMake();
     EXPECT_EQ(window.status().find("STOP"), std::string::npos);
+}
+
+// A folder name from the system that the shell would act on even inside double quotes stops
+// the make before it reaches a command, wherever the make text puts it; elsewhere (a status
+// line, a work path, whose cd line is quoted) it is harmless and kept.
+TEST(UnsafeFolderNames, StopTheMakeBeforeTheyReachACommand) {
+    const std::string unsafe[] = {"`", "$", "\\", "\"", "'", ";", "&", "|", "<",
+                                  ">", "(", ")", "\n", "\t", "\x01", "\x7f"};
+    for (const std::string& c : unsafe) {
+        const std::string name = "a" + c + "b";
+        const std::string runPath = "/start/" + name, folder = "/project/" + name;
+        // Each text, the make file's folder, and the path its STOP names (empty: no STOP).
+        const std::string sub = folder + "/sub";
+        struct Case {
+            std::string text, makeFolder, stops;
+        };
+        const Case cases[] = {
+            {"^out{ echo $_runpath/x\n}", folder, runPath},
+            {"^run(x, echo $[here]\n){ }", folder, runPath},
+            {"^out{ ls $_defpath\n}", folder, folder},
+            {"^out{ ls $_here\n}", folder, name},
+            {"^vars{ t = $_defpath/t; } ^run(x, echo $[all]\n){ $t; }", folder, folder},
+            // The fileop folder resolved against the work path holds no longer the whole
+            // default path, but still the unsafe name.
+            {"^fileop(../out, cp $[src] $[out]\n, 1){ x.h; }", sub, folder + "/out"},
+            {"^msg(m, $_runpath, 0); ^workpath($_defpath); ^out{ echo fine\n}", folder, ""},
+        };
+        for (const auto& [text, makeFolder, stops] : cases) {
+            SCOPED_TRACE(testing::PrintToString(name) + " " + text);
+            make_testing::RecorderWindow window;
+            anvil::EngineConfig config;
+            config.areaSize = 1u << 20;
+            config.runPath = runPath;
+            anvil::MakeEngine engine(window, config);
+            engine.loadText(text, makeFolder + "/p.mak");
+            engine.getvars();
+            window.reset();
+            engine.make(MakeMode::Test);
+            if (stops.empty()) {
+                EXPECT_EQ(window.results(), "cd " + platform::shellQuote(folder) +
+                                                " || exit 1\necho fine\n");
+                EXPECT_FALSE(engine.aborted());
+            } else {
+                EXPECT_NE(window.status().find(
+                              anvil::stopText("folder name unsafe in a command", stops.c_str())),
+                          std::string::npos)
+                    << window.status();
+                EXPECT_EQ(window.results(), "");
+                EXPECT_TRUE(engine.aborted());
+            }
+        }
+    }
+    // Blanks are allowed: the user quotes them in the command text.
+    make_testing::RecorderWindow window;
+    anvil::EngineConfig config;
+    config.areaSize = 1u << 20;
+    config.runPath = "/start/my dir";
+    anvil::MakeEngine engine(window, config);
+    engine.loadText("^out{ ls '$_runpath' '$_defpath'\n}", "/project/my dir/p.mak");
+    engine.getvars();
+    engine.make(MakeMode::Test);
+    EXPECT_EQ(window.results(), "ls '/start/my dir' '/project/my dir'\n");
 }
 
 TEST_F(PassesTest, PathsOfAnyLengthAreKeptWhole) {

@@ -275,7 +275,7 @@ TEST_F(PluginTest, ErrorReportGetsTheResultsAfterARun) {
     };
     load("^out{ echo hello\n exit 2\n}");
     engine->make(MakeMode::Update);
-    EXPECT_EQ(handed, "hello\n");
+    EXPECT_EQ(handed, "echo hello\nhello\nexit 2\n");
     EXPECT_EQ(failedFlag, 1);
     handed.clear();
     engine->make(MakeMode::Test); // a test make reports its generated lines

@@ -27,11 +27,11 @@ protected:
 TEST_F(RunTest, RunCapturesBothStreamsAndReportsANonZeroExit) {
     load("^out{ echo to-out\n echo to-err >&2\n exit 3\n}");
     ASSERT_TRUE(engine->make(MakeMode::Update));
-    EXPECT_EQ(readFile(commandFile()), "echo to-out\necho to-err >&2\nexit 3\n");
     struct stat st {};
     ASSERT_EQ(::stat(commandFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(window.results(), "to-out\nto-err\n");
+    // Each line is shown as the shell comes to it, before what it prints.
+    EXPECT_EQ(window.results(), "echo to-out\nto-out\necho to-err >&2\nto-err\nexit 3\n");
     EXPECT_EQ(window.status(), "START ***** -> MakeMake ** MAKE UPDATE **\n"
                                "Starting Make Session...\n"
                                "END *****   -> exit(3)");
@@ -43,6 +43,42 @@ TEST_F(RunTest, RunCapturesBothStreamsAndReportsANonZeroExit) {
     EXPECT_FALSE(engine->busy());
 }
 
+// A run shows each line of the command file as the shell comes to it (multi-line constructs
+// as they are read, before what they print), except the engine's cd lines and the lines the
+// user starts with "@", which run without it. A test make shows the lines as written.
+TEST_F(RunTest, RunShowsEachLineAsTheShellComesToIt) {
+    load("^out{ echo one\n}\n"
+         "^workpath(.);\n"
+         "^out{ @echo quiet\n"
+         "      \"for i in 1 2; do\"\n"
+         "      \"echo $i\"\n"
+         "      done\n"
+         "      cat <<X\n"
+         "      doc\n"
+         "      X\n"
+         "      @echo also quiet\n"
+         "      echo two \\\n"
+         "      and three\n"
+         "      false\n"
+         "}");
+    const std::string lines = "for i in 1 2; do\necho $i\ndone\n";
+    EXPECT_EQ(testMake(), "echo one\ncd '" + dir.path() + "' || exit 1\n@echo quiet\n" + lines +
+                              "cat <<X\ndoc\nX\n@echo also quiet\necho two \\\nand three\n"
+                              "false\n");
+    window.reset();
+    engine->make(MakeMode::Update);
+    EXPECT_EQ(window.results(), "echo one\none\nquiet\n" + lines +
+                                    "1\n2\ncat <<X\ndoc\nX\ndoc\nalso quiet\n"
+                                    "echo two \\\nand three\ntwo and three\nfalse\n");
+    EXPECT_EQ(engine->lastExitCode(), 1) << "the command file's status is its last command's";
+    EXPECT_NE(window.status().find("END *****   -> exit(1)"), std::string::npos);
+    // The user's lines stand in the command file as written, less the "@".
+    std::string file = readFile(commandFile());
+    for (const char* line : {"\necho one\n", "\necho quiet\n", "\necho $i\n", "\nfalse\n"})
+        EXPECT_NE(file.find(line), std::string::npos) << line;
+    EXPECT_EQ(file.find("@"), std::string::npos);
+}
+
 TEST_F(RunTest, TestMakeShowsTheLinesThatMakeThenRuns) {
     file("a.c", 2000);
     load("^make(a.o, echo cc a.c\n, 0){ a.c; }");
@@ -51,8 +87,7 @@ TEST_F(RunTest, TestMakeShowsTheLinesThatMakeThenRuns) {
     EXPECT_FALSE(testing_support::fileExists(commandFile()));
     window.reset();
     engine->make(MakeMode::Update);
-    EXPECT_EQ(readFile(commandFile()), "echo cc a.c\n");
-    EXPECT_EQ(window.results(), "cc a.c\n");
+    EXPECT_EQ(window.results(), "echo cc a.c\ncc a.c\n");
     EXPECT_EQ(window.alarms, std::vector<anvil::Alarm>{anvil::Alarm::Note});
     EXPECT_EQ(window.restores, 0);
 }
@@ -62,7 +97,7 @@ TEST_F(RunTest, MakeAllRunsEverythingAndToleratesMissingDependencies) {
     file("a.c", 1000);
     load("^make(app, echo built $[all]\n, 0){ a.c; missing.c; }");
     engine->make(MakeMode::All);
-    EXPECT_EQ(window.results(), "built a.c missing.c\n");
+    EXPECT_EQ(window.results(), "echo built a.c missing.c\nbuilt a.c missing.c\n");
     EXPECT_EQ(window.status().substr(0, 40), "START ***** -> MakeMake ** MAKE ALL **\nM");
     EXPECT_NE(window.status().find("END *****   -> exit(0)"), std::string::npos);
 }
@@ -70,7 +105,9 @@ TEST_F(RunTest, MakeAllRunsEverythingAndToleratesMissingDependencies) {
 TEST_F(RunTest, StopLeavesTheLinesWrittenSoFarAndStartsNoRun) {
     load("^out{ echo one\n} ^make(t, echo two\n, 1){ missing.c; } ^out{ echo three\n}");
     engine->make(MakeMode::Update);
-    EXPECT_EQ(readFile(commandFile()), "echo one\n");
+    std::string written = readFile(commandFile());
+    EXPECT_NE(written.find("\necho one\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("two"), std::string::npos) << written;
     EXPECT_EQ(window.runsStarted, 0);
     EXPECT_EQ(window.status().find("Starting Make Session"), std::string::npos);
     EXPECT_EQ(window.restores, 1); // the abort brings a minimized window back
@@ -96,7 +133,10 @@ TEST_F(RunTest, UpToDateProjectStillRunsItsCdLines) {
 TEST_F(RunTest, CaptureSelectionPicksTheStreams) {
     load("^out{ echo out\n echo err >&2\n}");
     const std::pair<int, const char*> cases[] = {
-        {0, "out\nerr\n"}, {1, "out\n"}, {2, "err\n"}, {7, "out\nerr\n"}};
+        {0, "echo out\nout\necho err >&2\nerr\n"},
+        {1, "out\n"}, // the lines are shown on standard error
+        {2, "echo out\necho err >&2\nerr\n"},
+        {7, "echo out\nout\necho err >&2\nerr\n"}};
     for (auto [selection, output] : cases) {
         SCOPED_TRACE(selection);
         engine->setCaptureSelection(selection);
@@ -113,7 +153,7 @@ TEST_F(RunTest, InterruptStopsTheRunningSession) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     engine->interrupt();
     worker.join();
-    EXPECT_EQ(window.results(), "started\n");
+    EXPECT_EQ(window.results(), "echo started\nstarted\nsleep 30\n");
     EXPECT_NE(window.status().find("Interrupt-> user pressed ESC\n"), std::string::npos);
     EXPECT_NE(window.status().find("END *****   -> exit(143)"), std::string::npos);
     EXPECT_TRUE(engine->aborted());

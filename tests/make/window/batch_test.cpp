@@ -1,4 +1,6 @@
 // Tests of the built anvil in batch mode: its streams, its exit status and SIGINT.
+#include "make/make_engine.h"
+#include "make/window/batch_front.h"
 #include "platform/return_codes.h"
 #include "run_program.h"
 #include "temp_dir.h"
@@ -8,11 +10,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +52,26 @@ TEST(AnvilBatch, AMakeFileThatDoesNotLoadEndsWith2) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "missing.mak: " + platform::returnCodeText(2) + "\n");
+}
+
+// A make file may come through a pipe ("<(cat p.mak)"); a FIFO nobody writes to is refused at
+// once, as a device is.
+TEST(AnvilBatch, APipeWithAWriterLoadsAndOneWithoutIsRefused) {
+    TempDir dir;
+    dir.write("p.mak", "^out{ echo piped\n}");
+    ProgramResult piped = testing_support::runProgram(
+        {"/bin/bash", "-c", "exec \"$1\" -B -T -R <(cat p.mak)", "bash", ANVIL_PROGRAM}, {},
+        dir.path());
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, "echo piped\n");
+
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    for (const char* file : {"fifo", "/dev/null"}) {
+        SCOPED_TRACE(file);
+        ProgramResult r = anvil({"-B", "-R", file}, dir.path());
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, std::string(file) + ": " + platform::returnCodeText(5) + "\n");
+    }
 }
 
 TEST(AnvilBatch, ACurrentFolderThatCannotBeReadEndsWith2) {
@@ -138,7 +162,7 @@ TEST(AnvilBatch, ARunShowsBothStreamsAndEndsWithItsExitCode) {
     dir.write("ok.mak", "^out{ echo fine\n}");
     ProgramResult ok = anvil({"-B", "-X", "ok.mak"}, dir.path());
     EXPECT_EQ(ok.exitCode, 0);
-    EXPECT_EQ(ok.out, "fine\n");
+    EXPECT_EQ(ok.out, "echo fine\nfine\n");
 }
 
 TEST(AnvilBatch, AStopEndsWith255) {
@@ -158,6 +182,50 @@ TEST(AnvilBatch, AStopEndsWith255) {
     }
 }
 
+// Folder names reach commands through the folder variables, which the user writes inside the
+// command text: a name that the shell would act on stops the make, so it never runs anything.
+TEST(AnvilBatch, NoFolderNameRunsWhatTheUserDidNotWrite) {
+    const std::string names[] = {"run `touch X`;touch Y", "a$(touch X)b", "a\"$(touch X)\"b",
+                                 "a;touch X;b",           "a'b",          "a\ntouch X\nb",
+                                 "a&touch X&b",           "a|touch X",    "a>X",
+                                 "a\\b"};
+    const std::string uses[] = {
+        "^out{ echo $_runpath\n}",
+        "^out{ echo '$_defpath'\n}",
+        "^vars{ here = $_here; } ^out{ echo $here\n}",
+        "^run(r, echo $[here]\n){ }",
+        "^fileop(out, cp $[src] $[out]\n, 1){ p.mak; }",
+    };
+    for (const std::string& name : names) {
+        for (const std::string& use : uses) {
+            SCOPED_TRACE(testing::PrintToString(name) + " " + use);
+            TempDir dir;
+            std::string folder = dir.file(name);
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+            dir.write(name + "/p.mak", use);
+            ProgramResult r = anvil({"-B", "-R", folder + "/p.mak"}, folder);
+            EXPECT_EQ(r.exitCode, 255);
+            EXPECT_NE(r.err.find("\nSTOP - folder name unsafe in a command-> "),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(r.err.find("Starting Make Session"), std::string::npos);
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+                std::string file = entry.path().filename().string();
+                EXPECT_TRUE(file != "X" && file != "Y") << entry.path();
+            }
+        }
+    }
+    // Blanks are allowed; the command text quotes them.
+    TempDir dir;
+    std::string folder = dir.file("my dir");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    dir.write("my dir/p.mak", "^out{ touch '$_runpath/made' '$_defpath/too'\n}");
+    ProgramResult r = anvil({"-B", "-R", folder + "/p.mak"}, folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(testing_support::fileExists(folder + "/made"));
+    EXPECT_TRUE(testing_support::fileExists(folder + "/too"));
+}
+
 TEST(AnvilBatch, BoxesGoToStderrAndTakeTheFirstButton) {
     TempDir dir;
     dir.write("p.mak", "^msg(Notice, all is well, 1);\n^out{ echo after\n}");
@@ -165,6 +233,36 @@ TEST(AnvilBatch, BoxesGoToStderrAndTakeTheFirstButton) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.err.find("Notice: all is well\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "echo after\n") << "the pass went on after the box";
+}
+
+std::string handedToPlugin;
+extern "C" void recordErrorReport(uintptr_t, KedgeShareDescriptor* output, int32_t) {
+    handedToPlugin.assign(output->text, output->length);
+}
+extern "C" int32_t offerNothing(KedgeHostServices*, const char*, int32_t) {
+    return 0;
+}
+
+// A plug-in's error report copies the Results text, in batch mode as in the window.
+TEST(AnvilBatchWindow, KeepsTheResultsTextForThePlugin) {
+    TempDir dir;
+    int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(devNull, 0);
+    anvil::BatchWindow window(devNull, devNull);
+    anvil::EngineConfig config;
+    config.areaSize = 1u << 20;
+    config.commandFile = dir.file("ANVK.sh");
+    anvil::MakeEngine engine(window, config);
+    engine.linkPlugin({&offerNothing, &recordErrorReport, 0});
+    dir.write("p.mak", "^out{ echo one\n echo two\n}");
+    ASSERT_TRUE(engine.loadProject(dir.file("p.mak")));
+    engine.getvars();
+    engine.make(anvil::MakeMode::Update);
+    EXPECT_EQ(handedToPlugin, "echo one\none\necho two\ntwo\n");
+    EXPECT_EQ(window.resultsText(), handedToPlugin);
+    engine.make(anvil::MakeMode::Test);
+    EXPECT_EQ(handedToPlugin, "echo one\necho two\n") << "each make starts a new Results text";
+    ::close(devNull);
 }
 
 // Starts anvil, waits for `marker` on its standard output, sends SIGINT and reports how it ended.

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -227,6 +229,102 @@ TEST_F(MainWindowTest, AltLettersGoBeforeMenuMnemonicsAndEscInterrupts) {
     EXPECT_EQ(window->exitCode(), 255);
 }
 
+// An Esc that closes a dialog or a menu is released over the main window: only an Esc pressed
+// in the main window interrupts.
+TEST_F(MainWindowTest, EscThatClosesADialogOrAMenuDoesNotInterrupt) {
+    auto window = open("^out{ echo started\n sleep 30\n}");
+    QApplication::setActiveWindow(window.get());
+    anvil::OutputField& field = window->panes().results();
+    field.setFocus();
+    QApplication::processEvents();
+    window->command(menu::Make);
+    ASSERT_TRUE(waitUntil([&] { return text(field).find("started") != std::string::npos; }));
+
+    // Each case presses Esc in something else, which closes it, then releases it over the field.
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"Statistics",
+         [&] {
+             window->command(menu::Statistics);
+             ASSERT_NE(window->statistics(), nullptr);
+             QTest::keyPress(window->statistics(), Qt::Key_Escape);
+             EXPECT_TRUE(waitUntil([&] { return !window->statistics() ||
+                                                !window->statistics()->isVisible(); }));
+         }},
+        {"a menu",
+         [&] {
+             QMenu* options = window->menu(menu::Options);
+             options->popup(window->mapToGlobal(QPoint(10, 10)));
+             ASSERT_TRUE(waitUntil([&] { return options->isVisible(); }));
+             QTest::keyPress(options, Qt::Key_Escape);
+             EXPECT_TRUE(waitUntil([&] { return !options->isVisible(); }));
+         }},
+    };
+    for (const auto& [name, pressElsewhere] : cases) {
+        SCOPED_TRACE(name);
+        pressElsewhere();
+        QTest::keyRelease(&field, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(text(window->panes().status()).find("Interrupt"), std::string::npos);
+        EXPECT_TRUE(window->busy()) << "the run goes on";
+    }
+    QTest::keyClick(&field, Qt::Key_Escape);
+    idle(*window);
+    EXPECT_NE(text(window->panes().status()).find("Interrupt-> user pressed ESC\n"),
+              std::string::npos);
+    EXPECT_EQ(window->exitCode(), 255);
+
+    // The Open dialog cancelled with Esc leaves an idle window as it was.
+    auto idleWindow = open("^out{ true\n}");
+    QApplication::setActiveWindow(idleWindow.get());
+    idleWindow->panes().results().setFocus();
+    whenModalShows([](QWidget& dialog) { QTest::keyPress(&dialog, Qt::Key_Escape); });
+    idleWindow->command(menu::Open);
+    QTest::keyRelease(&idleWindow->panes().results(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(text(idleWindow->panes().status()).find("Interrupt"), std::string::npos);
+    EXPECT_EQ(idleWindow->exitCode(), 0);
+}
+
+// A run gives the Results window the larger share: the smaller Status window still shows its
+// last line, and new output keeps the end in view until the user scrolls away from it.
+TEST_F(MainWindowTest, StatusFollowsNewLinesUnlessTheUserScrolledUp) {
+    std::string project;
+    for (int i = 0; i < 60; ++i)
+        project += "^make(t" + std::to_string(i) + ", true\n, 1){ }\n";
+    auto window = open(project);
+    window->resize(600, 700);
+    for (int i = 0; i < 2; ++i)
+        window->command(menu::Grow);
+    anvil::OutputField& status = window->panes().status();
+    QScrollBar* bar = status.verticalScrollBar();
+    auto showsEnd = [&] {
+        QApplication::processEvents();
+        return bar->maximum() > 0 && bar->value() == bar->maximum();
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        int before = status.height();
+        window->command(menu::Make);
+        idle(*window);
+        EXPECT_LT(status.height(), before) << "the run shrank the Status window";
+        EXPECT_NE(text(status).find("END *****   -> exit(0)"), std::string::npos);
+        EXPECT_TRUE(showsEnd()) << bar->value() << " of " << bar->maximum();
+        window->command(menu::Swap); // the next run shrinks it again
+    }
+
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    int scrolled = bar->value();
+    ASSERT_LT(scrolled, bar->maximum());
+    status.appendBytes("more\n");
+    EXPECT_EQ(bar->value(), scrolled) << "the user's place is kept";
+    window->panes().split().setEmphasis(true);
+    window->panes().relayout();
+    EXPECT_EQ(bar->value(), scrolled);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    status.appendBytes("and more\n");
+    EXPECT_TRUE(showsEnd()) << "back at the end, it follows again";
+}
+
 TEST_F(MainWindowTest, UserMenuDialogLaysOutItemsTopDownAndCopiesEveryClick) {
     ensureApplication();
     anvil::UserMenu check{10, "Options", false, {{11, "One", 1}, {12, "Two", 0}, {13, "Three", 1}}};
@@ -255,6 +353,12 @@ TEST_F(MainWindowTest, UserMenuDialogLaysOutItemsTopDownAndCopiesEveryClick) {
     buttons[1]->click();
     EXPECT_EQ(calls, 3) << "every button's state is copied on a click";
     EXPECT_EQ(states, (std::map<int, int>{{11, 1}, {12, 1}, {13, 1}}));
+
+    // Item texts are written as menu texts: "~" marks the mnemonic, "&" is itself.
+    anvil::UserMenu marked{30, "Marks", false, {{31, "Debug & Trace", 0}, {32, "~Quiet", 0}}};
+    anvil::UserMenuDialog marks(marked, [](int, int) {}, nullptr);
+    EXPECT_EQ(marks.buttons()[0]->text(), "Debug && Trace");
+    EXPECT_EQ(marks.buttons()[1]->text(), "&Quiet");
 
     anvil::UserMenu radio{20, "Kind", true, {{21, "A", 1}, {22, "B", 0}}};
     states.clear();
@@ -287,6 +391,11 @@ TEST_F(MainWindowTest, DependenciesDialogListsTheTargetsOfAFile) {
     std::vector<std::string> files, targets;
     whenModalShows([&](QWidget& modal) {
         auto& dialog = dynamic_cast<anvil::DependenciesDialog&>(modal);
+        // Centred with the size it is shown with.
+        QPoint centre = dialog.screen()->availableGeometry().center();
+        EXPECT_LE((dialog.frameGeometry().center() - centre).manhattanLength(), 6)
+            << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y() << " "
+            << dialog.width() << "x" << dialog.height();
         ASSERT_TRUE(waitUntil([&] { return !dialog.working(); }));
         for (int i = 0; i < dialog.fileBox().count(); ++i)
             files.push_back(dialog.fileBox().itemText(i).toStdString());
@@ -339,6 +448,10 @@ TEST_F(MainWindowTest, StatisticsShowFilesOptionsAndState) {
     EXPECT_EQ(stats->field(3416).toStdString(), dir.file("project.mak"));
     EXPECT_TRUE(stats->field(3402).startsWith("0x")) << stats->field(3402).toStdString();
     EXPECT_EQ(stats->field(3410), "") << "no plug-in";
+    const std::pair<int, const char*> captions[] = {
+        {3416, "Make file"}, {3417, "Include file"}, {3410, "Plug-in"}, {3415, ""}};
+    for (auto [id, caption] : captions)
+        EXPECT_EQ(stats->caption(id).toStdString(), caption) << id;
     EXPECT_EQ(anvil::stateText(anvil::kMakemake, true), "Busy makemake");
     EXPECT_EQ(anvil::stateText(anvil::kIdle, true), "Wait...");
     EXPECT_EQ(anvil::areaFigure(0x1234), "0x00001234");
@@ -376,7 +489,7 @@ TEST_F(MainWindowTest, TitleNamesTheMakeFile) {
 TEST_F(MainWindowTest, ExitAfterMakeClosesTheWindowWhenTheRunSucceeded) {
     auto window = open("^out{ echo built\n}", {"-X"});
     ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
-    EXPECT_EQ(text(window->panes().results()), "built\n");
+    EXPECT_EQ(text(window->panes().results()), "echo built\nbuilt\n");
     EXPECT_EQ(window->exitCode(), 0);
 
     auto failing = open("^out{ exit 3\n}", {"-X"});

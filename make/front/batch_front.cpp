@@ -1,7 +1,6 @@
 // Batch mode: the engine's work on a worker thread, signals turned into interruptions.
-#include "make/window/batch_front.h"
+#include "make/front/batch_front.h"
 
-#include "common/message_boxes.h"
 #include "make/make_engine.h"
 #include "platform/exit_list.h"
 
@@ -11,12 +10,29 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace anvil {
 
-void BatchWindow::write(int fd, std::string_view text) {
-    std::lock_guard lock(mutex_);
+namespace {
+
+// Texts gathered beyond this are written at once, so memory stays small on huge outputs.
+constexpr std::size_t kGatherLimit = 256 * 1024;
+
+bool sameFile(int a, int b) {
+    struct stat sa {}, sb {};
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
+BatchWindow::BatchWindow(int statusFd, int resultsFd)
+    : streams_{{statusFd, ::isatty(statusFd) == 1, {}}, {resultsFd, ::isatty(resultsFd) == 1, {}}},
+      shared_(sameFile(statusFd, resultsFd)) {}
+
+void BatchWindow::writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
         ssize_t n = ::write(fd, text.data(), text.size());
         if (n < 0) {
@@ -27,9 +43,37 @@ void BatchWindow::write(int fd, std::string_view text) {
     }
 }
 
-void BatchWindow::results(std::string_view text) {
-    write(resultsFd_, text);
+void BatchWindow::flushLocked() {
+    for (Stream& stream : streams_) {
+        writeAll(stream.fd, stream.pending);
+        stream.pending.clear();
+    }
+}
+
+void BatchWindow::put(Which which, std::string_view text, bool now) {
+    Stream& target = streams_[which];
+    // Both streams into one file: one buffer, so their texts keep the order they came in.
+    Stream& buffer = shared_ ? streams_[Status] : target;
+    buffer.pending.append(text);
+    if (now || live_ || target.terminal || buffer.pending.size() >= kGatherLimit) {
+        writeAll(target.fd, buffer.pending);
+        buffer.pending.clear();
+    }
+}
+
+void BatchWindow::flush() {
     std::lock_guard lock(mutex_);
+    flushLocked();
+}
+
+void BatchWindow::status(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    put(Status, text);
+}
+
+void BatchWindow::results(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    put(Results, text);
     results_.append(text);
 }
 
@@ -43,14 +87,32 @@ std::string BatchWindow::resultsText() {
     return results_;
 }
 
-int BatchWindow::messageBox(std::string_view text, std::string_view caption, int style) {
-    write(statusFd_, common::boxLine(caption, text));
-    return common::firstButton(style);
+void BatchWindow::runStarted() {
+    std::lock_guard lock(mutex_);
+    flushLocked();
+    live_ = true;
+}
+
+void BatchWindow::runEnded() {
+    std::lock_guard lock(mutex_);
+    live_ = false;
+}
+
+// A STOP (or a failed run) is seen at once.
+void BatchWindow::alarm(Alarm kind) {
+    if (kind == Alarm::Error) flush();
+}
+
+int BatchWindow::messageBox(std::string_view text, std::string_view caption, int) {
+    std::lock_guard lock(mutex_);
+    flushLocked();
+    put(Status, std::string(caption) + ": " + std::string(text) + "\n", true);
+    return mb::IdOk;
 }
 
 void BatchWindow::fatal(std::string_view caption, std::string_view text) {
     failed_ = true;
-    write(statusFd_, common::boxLine(caption, text));
+    messageBox(text, caption, mb::Ok | mb::Error);
 }
 
 int runBatch(const CommandLine& line, const std::string& runPath) {
@@ -94,6 +156,7 @@ int runBatch(const CommandLine& line, const std::string& runPath) {
     worker.join();
     ::close(done[0]);
     ::close(done[1]);
+    window.flush();
 
     if (window.failed()) return kExitAborted;
     if (!loaded) return kExitNoProject;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <thread>
 
 #include <fcntl.h>
@@ -115,6 +116,30 @@ void BatchWindow::fatal(std::string_view caption, std::string_view text) {
     messageBox(text, caption, mb::Ok | mb::Error);
 }
 
+namespace {
+
+// What the signal watcher interrupts: the engine while it works, nothing afterwards.
+struct SignalWatch {
+    std::mutex mutex;
+    MakeEngine* engine = nullptr;
+};
+
+void watchSignals(std::shared_ptr<SignalWatch> watch) {
+    for (;;) {
+        pollfd fd{platform::exitSignalFd(), POLLIN, 0};
+        if (::poll(&fd, 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        while (platform::takeExitSignal() != 0) {
+        }
+        std::lock_guard lock(watch->mutex);
+        if (watch->engine) watch->engine->interrupt();
+    }
+}
+
+} // namespace
+
 int runBatch(const CommandLine& line, const std::string& runPath) {
     // Output to a pipe that closed early must not end the program before its clean-up.
     std::signal(SIGPIPE, SIG_IGN);
@@ -129,33 +154,18 @@ int runBatch(const CommandLine& line, const std::string& runPath) {
         window.status("KEDGE link -> " + line.pluginName +
                       " FAILED: this build does not load plug-ins\n");
 
-    int done[2];
-    if (::pipe2(done, O_CLOEXEC) != 0) return kExitAborted;
-    std::atomic<bool> loaded{false};
-    std::thread worker([&] {
-        loaded = engine.loadProject(line.makeFile, line.includeFile, line.variablesFile);
-        if (loaded) engine.getvars(); // with the automatic make when the options ask for it
-        char byte = 1;
-        while (::write(done[1], &byte, 1) < 0 && errno == EINTR) {
-        }
-    });
-    // SIGINT, SIGTERM and SIGHUP stop the work as Esc does; a second one ends the program.
-    for (;;) {
-        pollfd fds[2] = {{platform::exitSignalFd(), POLLIN, 0}, {done[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (fds[0].revents & POLLIN) {
-            while (platform::takeExitSignal() != 0) {
-            }
-            engine.interrupt();
-        }
-        if (fds[1].revents) break;
+    // The work runs here; a watcher thread turns SIGINT, SIGTERM and SIGHUP into Esc meanwhile
+    // (a second one ends the program). The watcher is never waited for: nothing hands over
+    // between threads on the way of the work, which matters on a busy machine.
+    auto watch = std::make_shared<SignalWatch>();
+    watch->engine = &engine;
+    std::thread(watchSignals, watch).detach();
+    bool loaded = engine.loadProject(line.makeFile, line.includeFile, line.variablesFile);
+    if (loaded) engine.getvars(); // with the automatic make when the options ask for it
+    {
+        std::lock_guard lock(watch->mutex);
+        watch->engine = nullptr;
     }
-    worker.join();
-    ::close(done[0]);
-    ::close(done[1]);
     window.flush();
 
     if (window.failed()) return kExitAborted;

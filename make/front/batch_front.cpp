@@ -1,4 +1,5 @@
-// Batch mode: the engine's work on a worker thread, signals turned into interruptions.
+// Batch mode: the engine works on the main thread, its two windows are two output streams, and
+// signals become interruptions.
 #include "make/front/batch_front.h"
 
 #include "make/make_engine.h"

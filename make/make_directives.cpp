@@ -6,24 +6,50 @@
 
 #include "platform/paths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace anvil {
 
 // ---- the out-of-date test
 
 std::optional<std::uint64_t> MakeEngine::stampOf(const std::string& path) {
-    auto [it, added] = stamps_.try_emplace(path);
-    if (added) it->second = fileStamp(path);
-    return it->second;
+    if (const std::optional<std::uint64_t>* known = stamps_.find(path)) return *known;
+    std::optional<std::uint64_t> stamp;
+    // A name in the work path is looked up from the folder held open.
+    std::size_t folder = workPath_.size();
+    if (path.size() > folder + 1 && path[folder] == '/' && workPath_ != "/" &&
+        path.compare(0, folder, workPath_) == 0) {
+        if (workFolderOpen_ != workPath_) {
+            closeWorkFolder();
+            workFolderFd_ = ::open(workPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            workFolderOpen_ = workPath_;
+        }
+        stamp = workFolderFd_ >= 0 ? fileStampAt(workFolderFd_, path.c_str() + folder + 1)
+                                   : fileStamp(path.c_str());
+    } else {
+        stamp = fileStamp(path.c_str());
+    }
+    stamps_.insert(path, stamp);
+    return stamp;
+}
+
+void MakeEngine::closeWorkFolder() {
+    if (workFolderFd_ >= 0) ::close(workFolderFd_);
+    workFolderFd_ = -1;
+    workFolderOpen_.clear();
 }
 
 void MakeEngine::checkTarget(const char* name) {
-    std::string path = platform::resolvePath(workPath_, name);
+    std::string& path = pathScratch_;
+    resolveInto(path, workPath_, name);
     if (path.empty()) fail("file name invalid", name);
     targetStamp_ = stampOf(path).value_or(0);
 }
 
 bool MakeEngine::isNewer(const char* dependency) {
-    std::string path = platform::resolvePath(workPath_, dependency);
+    std::string& path = pathScratch_;
+    resolveInto(path, workPath_, dependency);
     if (path.empty()) fail("file name invalid", dependency);
     bool newer = makeAll_;
     // Rebuilt earlier in this pass: newer whatever the files' times say.
@@ -54,7 +80,8 @@ void MakeEngine::appendFileEntry(std::string_view text, std::uint64_t stamp) {
 std::uint32_t MakeEngine::registerTarget(const char* text, std::string_view* path) {
     const char* mark = strings_.mark();
     const char* value = evaluateValue(argumentAt(text, 1), Selector::Variables, ValueEnd::Argument);
-    std::string resolved = platform::resolvePath(workPath_, value);
+    std::string& resolved = pathScratch_;
+    resolveInto(resolved, workPath_, value);
     strings_.release(mark);
     const char* kept = keep(resolved);
     Entry target{};
@@ -197,7 +224,9 @@ std::size_t MakeEngine::doMakeMake(const char* text) {
     std::uint32_t count = work_.count();
     out_ = written.data();
     checkTarget(written.data());
-    status(printText("Make        -> %s", written.data()));
+    // The most frequent status line, built without formatting.
+    statusLine_.assign("Make        -> ").append(written);
+    status(statusLine_);
 
     int items = blockItemCount(text);
     const char* cursor = text;

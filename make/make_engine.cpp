@@ -55,6 +55,7 @@ MakeEngine::MakeEngine(EngineWindow& window, EngineConfig config) : window_(wind
 }
 
 MakeEngine::~MakeEngine() {
+    closeWorkFolder();
     if (stream_) std::fclose(stream_);
     if (exitRoutine_) {
         platform::removeExitRoutine(exitRoutine_);

@@ -4,6 +4,7 @@
 #include "engine_window.h"
 #include "kedge_interface.h"
 #include "make_buffer.h"
+#include "stamp_table.h"
 #include "string_buffer.h"
 #include "work_area.h"
 
@@ -284,6 +285,7 @@ private:
     std::uint32_t registerTarget(const char* text, std::string_view* path = nullptr);
     void setMenuStateOf(int id, int state);
     std::optional<std::uint64_t> stampOf(const std::string& path);
+    void closeWorkFolder();
     void checkTarget(const char* name);
     bool isNewer(const char* dependency);
     void collectFile(const char* item);
@@ -361,7 +363,13 @@ private:
     std::string query_;
     // Stamps looked up during the current pass: nothing the pass does changes a file, and
     // shared dependencies are asked for again and again.
-    std::unordered_map<std::string, std::optional<std::uint64_t>> stamps_;
+    StampTable stamps_;
+    // The work path open as a folder, so that the stamps of the names in it are looked up
+    // without walking the whole path each time (-1: not open, or not a folder).
+    int workFolderFd_ = -1;
+    std::string workFolderOpen_;
+    std::string pathScratch_; // the target or dependency being resolved
+    std::string statusLine_;  // a status line being built
 
     std::string commandFile_;
     std::FILE* stream_ = nullptr;

@@ -36,6 +36,7 @@ void MakeEngine::startPass(int pass) {
     workPath_ = defaultPath_;
     out_ = src_ = nullptr;
     stamps_.clear();
+    closeWorkFolder();
 }
 
 bool MakeEngine::runProtected(int pass, const std::function<void()>& body) {

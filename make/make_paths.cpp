@@ -1,6 +1,9 @@
 // Path parts and file stamps for the make language.
 #include "make_paths.h"
 
+#include "platform/paths.h"
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace anvil {
@@ -40,12 +43,35 @@ std::string_view pathPart(const char* text, int part) {
     return pathPartOf(std::string_view(text, n), part);
 }
 
-std::optional<std::uint64_t> fileStamp(const std::string& path) {
+void resolveInto(std::string& out, std::string_view base, std::string_view name) {
+    switch (platform::classifyPath(name)) {
+    case 1:
+        out.assign(name);
+        return;
+    case 3: // joinPath's rule: the folder without trailing slashes, one slash, the name
+        while (base.size() > 1 && base.back() == '/')
+            base.remove_suffix(1);
+        out.assign(base);
+        if (out.empty() || out.back() != '/') out.push_back('/');
+        out.append(name);
+        return;
+    default:
+        out = platform::resolvePath(base, name);
+        return;
+    }
+}
+
+std::optional<std::uint64_t> fileStampAt(int folderFd, const char* name) {
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    if (!*name || ::fstatat(folderFd, name, &st, 0) != 0 || S_ISDIR(st.st_mode))
+        return std::nullopt;
     if (st.st_mtim.tv_sec < 0) return 0; // before 1970: older than anything we compare with
     return static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000ull +
            static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+}
+
+std::optional<std::uint64_t> fileStamp(const char* path) {
+    return fileStampAt(AT_FDCWD, path);
 }
 
 bool unsafeInCommand(std::string_view text) {

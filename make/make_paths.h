@@ -25,9 +25,18 @@ std::string_view pathPartOf(std::string_view path, int part);
 // The same for the token at `text`.
 std::string_view pathPart(const char* text, int part);
 
+// platform::resolvePath(base, name) into `out`, whose memory is reused: the make pass resolves
+// every target and dependency.
+void resolveInto(std::string& out, std::string_view base, std::string_view name);
+
 // The last-write time in nanoseconds, or nothing when there is no such file. Folders are not
 // files here, as a listing of normal files would not show them.
-std::optional<std::uint64_t> fileStamp(const std::string& path);
+std::optional<std::uint64_t> fileStamp(const char* path);
+inline std::optional<std::uint64_t> fileStamp(const std::string& path) {
+    return fileStamp(path.c_str());
+}
+// The same for `name` in the folder open as `folderFd`.
+std::optional<std::uint64_t> fileStampAt(int folderFd, const char* name);
 
 // Whether `text` holds a byte that the shell acts on even inside double quotes, or that breaks
 // a command line: ` $ \ " ' ; & | < > ( ), a line end or another control byte. Blanks are

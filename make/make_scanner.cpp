@@ -38,6 +38,20 @@ constexpr KeywordName kKeywords[] = {
     {"msg", kMsg},
 };
 
+// A set of bytes, looked up in one step: the scanners pass every other byte in a tight loop.
+struct ByteSet {
+    bool in[256];
+    constexpr explicit ByteSet(std::string_view bytes) : in{} {
+        for (char c : bytes)
+            in[static_cast<unsigned char>(c)] = true;
+    }
+    bool operator[](char c) const { return in[static_cast<unsigned char>(c)]; }
+};
+
+constexpr ByteSet kExtentStops{std::string_view("\x1A^{;}", 5)};
+constexpr ByteSet kArgumentStops{std::string_view("\x1A\"^(,){", 7)};
+constexpr ByteSet kItemStops{std::string_view("\x1A\"{;}", 5)};
+
 } // namespace
 
 std::size_t MakeEngine::identifierLength(const char* text) const {
@@ -95,6 +109,8 @@ std::size_t MakeEngine::directiveLength(const char* text) {
     const char* q = text + 1;
     bool block = false;
     for (;;) {
+        while (!kExtentStops[*q])
+            ++q;
         char c = *q;
         if (c == kEofMark) fail("function layout error", text);
         if (c == '^') {
@@ -113,6 +129,8 @@ const char* MakeEngine::argumentAt(const char* text, int n, bool fromDirective) 
     const char* q = fromDirective ? text + 1 : text;
     int found = 0;
     for (;;) {
+        while (!kArgumentStops[*q])
+            ++q;
         switch (*q) {
         case kEofMark:
             fail("function argument at eof", text);
@@ -141,6 +159,8 @@ const char* MakeEngine::argumentAt(const char* text, int n, bool fromDirective) 
 const char* MakeEngine::nextItem(const char* from, const char* directive) {
     const char* q = from;
     for (;;) {
+        while (!kItemStops[*q])
+            ++q;
         switch (*q) {
         case kEofMark:
             fail("curly argument at eof", directive);

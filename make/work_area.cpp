@@ -13,11 +13,48 @@ std::string_view menuKey(const std::int32_t& id) {
 
 platform::ReturnCode WorkArea::reserve(std::size_t size, AreaObserver* observer) {
     count_ = 0;
+    filesIndexed_ = false;
     for (Index& index : index_)
         index.clear();
     listOf_.clear();
     files_.clear();
     return area_.reserve(size, observer);
+}
+
+WorkArea::Space WorkArea::spaceOf(const Entry& entry) const {
+    switch (entry.kind) {
+    case EntryKind::Variable:
+    case EntryKind::Action:
+        return Names;
+    case EntryKind::Target:
+        return Targets;
+    case EntryKind::File:
+        // Files are looked up only when the project's files are collected: a make pass lists
+        // thousands of dependencies that nobody looks up, so their index is built on demand.
+        return filesIndexed_ ? Files : SpaceCount;
+    case EntryKind::Menu:
+        return Menus;
+    }
+    return SpaceCount;
+}
+
+std::string_view WorkArea::keyOf(const Entry& entry) {
+    switch (entry.kind) {
+    case EntryKind::File:
+        return entry.valueText();
+    case EntryKind::Menu:
+        return menuKey(entry.nameLength);
+    default:
+        return entry.nameText();
+    }
+}
+
+// The list of `key`, made when it has none; a key seen before costs no allocation. List
+// addresses survive rehashing.
+std::vector<std::uint32_t>& WorkArea::listFor(Space space, std::string_view key) {
+    Index& index = index_[space];
+    if (auto it = index.find(key); it != index.end()) return it->second;
+    return index.emplace(std::string(key), std::vector<std::uint32_t>{}).first->second;
 }
 
 Entry& WorkArea::append(const Entry& entry) {
@@ -29,31 +66,10 @@ Entry& WorkArea::append(const Entry& entry) {
     Entry* slot = entries() + count_;
     *slot = entry;
 
-    Space space = SpaceCount;
-    std::string key;
-    switch (entry.kind) {
-    case EntryKind::Variable:
-    case EntryKind::Action:
-        space = Names;
-        key = entry.nameText();
-        break;
-    case EntryKind::Target:
-        space = Targets;
-        key = entry.nameText();
-        break;
-    case EntryKind::File:
-        space = Files;
-        key = entry.valueText();
-        files_.push_back(count_);
-        break;
-    case EntryKind::Menu:
-        space = Menus;
-        key = menuKey(entry.nameLength);
-        break;
-    }
     std::vector<std::uint32_t>* list = nullptr;
-    if (space != SpaceCount) {
-        list = &index_[space][std::move(key)]; // element addresses survive rehashing
+    if (entry.kind == EntryKind::File) files_.push_back(count_);
+    if (Space space = spaceOf(entry); space != SpaceCount) {
+        list = &listFor(space, keyOf(entry));
         list->push_back(count_);
     }
     listOf_.push_back(list);
@@ -63,6 +79,13 @@ Entry& WorkArea::append(const Entry& entry) {
 }
 
 void WorkArea::truncate(std::uint32_t count) {
+    if (count == 0 && filesIndexed_) {
+        // A new variables pass: the files are not indexed until they are looked up again.
+        index_[Files].clear();
+        filesIndexed_ = false;
+        for (std::uint32_t i : files_)
+            listOf_[i] = nullptr;
+    }
     while (count_ > count) {
         --count_;
         if (std::vector<std::uint32_t>* list = listOf_[count_]) list->pop_back();
@@ -95,6 +118,14 @@ Entry* WorkArea::findTarget(std::string_view path) {
 }
 
 Entry* WorkArea::findFile(std::string_view path) {
+    if (!filesIndexed_) {
+        filesIndexed_ = true;
+        for (std::uint32_t i : files_) {
+            std::vector<std::uint32_t>& list = listFor(Files, at(i).valueText());
+            list.push_back(i);
+            listOf_[i] = &list;
+        }
+    }
     const std::vector<std::uint32_t>* list = positions(Files, path);
     return list && !list->empty() ? &at(list->front()) : nullptr;
 }

@@ -87,6 +87,9 @@ private:
 
     Entry* entries() const { return reinterpret_cast<Entry*>(area_.base()); }
     const std::vector<std::uint32_t>* positions(Space space, std::string_view key) const;
+    Space spaceOf(const Entry& entry) const;
+    static std::string_view keyOf(const Entry& entry);
+    std::vector<std::uint32_t>& listFor(Space space, std::string_view key);
 
     GrowArea area_;
     std::uint32_t count_ = 0;
@@ -95,6 +98,7 @@ private:
     // does not depend on the entry's texts still being what they were.
     std::vector<std::vector<std::uint32_t>*> listOf_;
     std::vector<std::uint32_t> files_;
+    bool filesIndexed_ = false; // File entries are indexed once a file was looked up
     Entry overflow_{};
 };
 

@@ -8,7 +8,8 @@ WESTHOLM_PACKAGES=(
   # Qt 6 Widgets for the windowed programs. libqt6gui6 holds the offscreen platform that the
   # widget tests use; a font lets it measure text.
   qt6-base-dev libqt6gui6 fonts-dejavu-core
-  # The C compiler that builds ./run's example project; GNU make, the make benchmark's yardstick.
+  # The C compiler that builds ./run's example project; GNU make, with ninja the make
+  # benchmark's yardsticks.
   gcc make
 )
 

@@ -1,5 +1,6 @@
-// anvil: the make utility's program.
-#include "make/window/program.h"
+// anvil: the make utility's program. Batch mode runs here, without Qt; window mode starts the
+// window program in its place.
+#include "make/front/start.h"
 
 int main(int argc, char** argv) {
     return anvil::runAnvil(argc, argv);

@@ -3,7 +3,7 @@
 
 #include "make/make_engine.h"
 #include "make/window/anvil_settings.h"
-#include "make/window/command_line.h"
+#include "make/front/command_line.h"
 #include "make/window/help_panels.h"
 #include "make/window/job_runner.h"
 #include "make/window/make_data_viewer.h"

@@ -1,35 +1,24 @@
-// anvil's start: a bad command line ends with 87 before anything is shown, a current folder
-// that cannot be read with 2; then the window, or batch mode with -B.
+// anvil's window program: the same start as `anvil` (87 for a bad command line, 2 without a
+// current folder), then the main window.
 #include "make/window/program.h"
 
-#include "make/window/batch_front.h"
-#include "make/window/command_line.h"
+#include "make/front/batch_front.h"
+#include "make/front/start.h"
 #include "make/window/icons.h"
 #include "make/window/main_window.h"
 
 #include "platform/exit_list.h"
-#include "platform/paths.h"
 #include "platform/profile.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 namespace anvil {
 
 namespace {
 
 int runWindow(const CommandLine& line, const std::string& runPath, char* program) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
-        !std::getenv("QT_QPA_PLATFORM")) {
-        std::fputs("anvil: there is no display; use -B to work without a window\n", stderr);
-        return 1;
-    }
     // Qt sees no arguments of ours: "-platform" and its kin are not anvil's options.
     int qtArgc = 1;
     char* qtArgv[] = {program, nullptr};
@@ -56,24 +45,14 @@ int runWindow(const CommandLine& line, const std::string& runPath, char* program
 
 } // namespace
 
-int runAnvil(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    ParsedCommandLine parsed = parseCommandLine(args);
-    if (!parsed.line) {
-        std::fprintf(stderr, "anvil: %s\n", parsed.error.c_str());
-        return kExitBadCommandLine;
-    }
-    const CommandLine& line = *parsed.line;
-    if (line.batch && line.makeFile.empty()) {
-        std::fputs("anvil: -B needs a make file\n", stderr);
-        return kExitBadCommandLine;
-    }
-    const std::string cwd = platform::currentFolder();
-    if (cwd.empty()) {
-        std::fprintf(stderr, "anvil: cannot read the current folder: %s\n", std::strerror(errno));
-        return kExitNoProject;
-    }
-    return line.batch ? runBatch(line, cwd) : runWindow(line, cwd, argv[0]);
+int runWindowProgram(int argc, char** argv) {
+    int exitCode = 0;
+    std::optional<ProgramStart> start = startProgram(argc, argv, exitCode);
+    if (!start) return exitCode;
+    // Started by hand with -B it works as `anvil -B` does.
+    if (start->line.batch) return runBatch(start->line, start->runPath);
+    if (!displayAvailable()) return 1;
+    return runWindow(start->line, start->runPath, argv[0]);
 }
 
 } // namespace anvil

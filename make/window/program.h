@@ -1,8 +1,9 @@
-// anvil's start: the command line, the current folder, then the window or batch mode.
+// anvil's window program: the main window around the engine, started by `anvil` for window
+// mode.
 #pragma once
 
 namespace anvil {
 
-int runAnvil(int argc, char** argv);
+int runWindowProgram(int argc, char** argv);
 
 } // namespace anvil

@@ -1,6 +1,7 @@
 // The four areas: page commits, the low-memory warning, commit failures, marks, entries, the make
 // text.
 #include "make/make_buffer.h"
+#include "make/stamp_table.h"
 #include "make/string_buffer.h"
 #include "make/work_area.h"
 
@@ -221,6 +222,36 @@ TEST_F(MakeBufferTest, ReadsPipesWithAWriterAndRefusesTheRestWithoutWaiting) {
     EXPECT_EQ(buffer.appendFile("/proc/self/fd/" + std::to_string(ends[0])), 0u);
     ::close(ends[0]);
     EXPECT_EQ(text(), "keep;first second third\x1A");
+}
+
+// The pass's stamp table keeps every path it was given, found again exactly, across growth and
+// after being cleared for the next pass.
+TEST(StampTable, FindsEveryPathItKeptAndForgetsThemWhenCleared) {
+    anvil::StampTable table;
+    const std::string longPath(70000, 'p'); // longer than one block of the path store
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(table.find("/a/0"), nullptr);
+        for (int i = 0; i < 5000; ++i)
+            table.insert("/a/" + std::to_string(i),
+                         i % 3 ? std::optional<std::uint64_t>(i) : std::nullopt);
+        table.insert("", 7);
+        table.insert(longPath, 8);
+        table.insert("/a/1", 11); // a second insert replaces the stamp
+        EXPECT_EQ(table.size(), 5002u);
+        for (int i = 2; i < 5000; ++i) {
+            const std::optional<std::uint64_t>* stamp = table.find("/a/" + std::to_string(i));
+            ASSERT_NE(stamp, nullptr) << i;
+            EXPECT_EQ(*stamp, i % 3 ? std::optional<std::uint64_t>(i) : std::nullopt) << i;
+        }
+        EXPECT_EQ(*table.find("/a/1"), 11u);
+        EXPECT_EQ(*table.find(""), 7u);
+        EXPECT_EQ(*table.find(longPath), 8u);
+        EXPECT_EQ(table.find("/a/5000"), nullptr);
+        EXPECT_EQ(table.find("/a/"), nullptr);
+        table.clear();
+        EXPECT_EQ(table.size(), 0u);
+    }
 }
 
 // The engine's side of the memory rules: the PANIC box and the fatal commit path.

@@ -209,6 +209,24 @@ TEST_F(PluginTest, LookupEvaluatesByTheFirstByte) {
                                                 "-", "do it", "-", "-", "two"}));
 }
 
+// A folder name is text for the plug-in too: its first byte chooses nothing.
+TEST_F(PluginTest, LookupGivesFolderNamesAsTheyAre) {
+    std::string here;
+    pluginFunc = [&](KedgeHostServices* s, const char*, int pass) {
+        if (pass != anvil::kMakemake) return 0;
+        KedgeVariableRequest r{};
+        r.name = "_here";
+        int32_t found = 0;
+        s->lookup(&r, &found, 1);
+        if (found) here.assign(r.value, r.valueLength);
+        return 0;
+    };
+    engine->loadText("^build(x);", dir.file("\"q$x/p.mak"));
+    engine->getvars();
+    testMake();
+    EXPECT_EQ(here, "\"q$x");
+}
+
 TEST_F(PluginTest, DispatchUsesTheKindsOfTheCurrentPass) {
     std::vector<std::size_t> consumed;
     pluginFunc = [&](KedgeHostServices* s, const char* text, int pass) {

@@ -1,5 +1,5 @@
 // anvil's command line: options with "-" (a "/" starts an absolute path), each given once.
-#include "make/window/command_line.h"
+#include "make/front/command_line.h"
 
 #include <cctype>
 

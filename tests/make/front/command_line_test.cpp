@@ -1,5 +1,5 @@
 // Tests of anvil's command line: values, flags, duplicates and the statistics' run text.
-#include "make/window/command_line.h"
+#include "make/front/command_line.h"
 
 #include <gtest/gtest.h>
 

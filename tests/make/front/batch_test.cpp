@@ -1,6 +1,6 @@
 // Tests of the built anvil in batch mode: its streams, its exit status and SIGINT.
 #include "make/make_engine.h"
-#include "make/window/batch_front.h"
+#include "make/front/batch_front.h"
 #include "platform/return_codes.h"
 #include "run_program.h"
 #include "temp_dir.h"
@@ -224,6 +224,66 @@ TEST(AnvilBatch, NoFolderNameRunsWhatTheUserDidNotWrite) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(testing_support::fileExists(folder + "/made"));
     EXPECT_TRUE(testing_support::fileExists(folder + "/too"));
+}
+
+// anvil -B loads no window library: the maps of the running program, read by its own run.
+TEST(AnvilBatch, LoadsNoQtLibrary) {
+    TempDir dir;
+    dir.write("p.mak", "^out{ \"@cat /proc/$PPID/maps\"\n}");
+    ProgramResult r = anvil({"-B", "-R", "p.mak"}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("libc.so"), std::string::npos) << "the maps of the running anvil";
+    EXPECT_EQ(r.out.find("Qt"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("libGL"), std::string::npos) << r.out;
+}
+
+// Window mode is the window program, started in anvil's place (here on the offscreen
+// platform): -X makes, and the window closes after the successful run.
+TEST(AnvilProgram, WindowModeStartsTheWindowProgram) {
+    TempDir dir;
+    dir.write("p.mak", "^out{ touch made\n}");
+    ProgramResult r = anvil({"-X", "p.mak"}, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(testing_support::fileExists(dir.file("made")));
+
+    ProgramResult noDisplay = testing_support::runProgram(
+        {"/usr/bin/env", "-u", "QT_QPA_PLATFORM", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+         ANVIL_PROGRAM, "p.mak"},
+        {}, dir.path());
+    EXPECT_EQ(noDisplay.exitCode, 1);
+    EXPECT_EQ(noDisplay.err, "anvil: there is no display; use -B to work without a window\n");
+}
+
+// When standard output and standard error are one file or pipe ("2>&1" in a log), the status
+// lines and the results stay in the order they happened, gathered or not.
+TEST(AnvilBatch, BothStreamsIntoOnePipeKeepTheirOrder) {
+    TempDir dir;
+    dir.write("test.mak", "^make(a.o, cc -c a.c\n, 1){ }\n^make(b.o, cc -c b.c\n, 1){ }\n");
+    dir.write("run.mak", "^out{ echo one\n}");
+    dir.write("stop.mak", "^out{ echo before\n}\n^out{ echo $nothing\n}");
+    const std::string start = "DefaultPath -> " + dir.path() + "\n";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-T", "test.mak"},
+         "Opening -> test.mak\n" + start +
+             "START ***** -> MakeMake ** Test ->MAKE NONE **\n"
+             "Make        -> a.occ -c a.c\n      ...make\n"
+             "Make        -> b.occ -c b.c\n      ...make\n"},
+        {{"run.mak"}, "Opening -> run.mak\n" + start +
+                          "START ***** -> MakeMake ** MAKE UPDATE **\n"
+                          "Starting Make Session...\necho one\none\nEND *****   -> exit(0)"},
+        {{"-T", "stop.mak"}, "Opening -> stop.mak\n" + start +
+                                 "START ***** -> MakeMake ** Test ->MAKE NONE **\n"
+                                 "echo before\n\nSTOP - variable not found-> $nothing\x19}\n"},
+    };
+    for (const auto& [options, merged] : cases) {
+        SCOPED_TRACE(options.back());
+        std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" -B -R \"$@\" 2>&1",
+                                         ANVIL_PROGRAM};
+        argv.insert(argv.end(), options.begin(), options.end());
+        ProgramResult r = testing_support::runProgram(argv, {}, dir.path());
+        EXPECT_EQ(r.out, merged);
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 TEST(AnvilBatch, BoxesGoToStderrAndTakeTheFirstButton) {

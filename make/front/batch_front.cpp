@@ -1,0 +1,179 @@
+// Batch mode: the engine works on the main thread, its two windows are two output streams, and
+// signals become interruptions.
+#include "make/front/batch_front.h"
+
+#include "make/make_engine.h"
+#include "platform/exit_list.h"
+
+#include <cerrno>
+#include <csignal>
+#include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace anvil {
+
+namespace {
+
+// Texts gathered beyond this are written at once, so memory stays small on huge outputs.
+constexpr std::size_t kGatherLimit = 256 * 1024;
+
+bool sameFile(int a, int b) {
+    struct stat sa {}, sb {};
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
+BatchWindow::BatchWindow(int statusFd, int resultsFd)
+    : streams_{{statusFd, ::isatty(statusFd) == 1, {}}, {resultsFd, ::isatty(resultsFd) == 1, {}}},
+      shared_(sameFile(statusFd, resultsFd)) {}
+
+void BatchWindow::writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return; // a closed stream loses the text, never the work
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void BatchWindow::flushLocked() {
+    for (Stream& stream : streams_) {
+        writeAll(stream.fd, stream.pending);
+        stream.pending.clear();
+    }
+}
+
+void BatchWindow::put(Which which, std::string_view text, bool now) {
+    Stream& target = streams_[which];
+    // Both streams into one file: one buffer, so their texts keep the order they came in.
+    Stream& buffer = shared_ ? streams_[Status] : target;
+    buffer.pending.append(text);
+    if (now || live_ || target.terminal || buffer.pending.size() >= kGatherLimit) {
+        writeAll(target.fd, buffer.pending);
+        buffer.pending.clear();
+    }
+}
+
+void BatchWindow::flush() {
+    std::lock_guard lock(mutex_);
+    flushLocked();
+}
+
+void BatchWindow::status(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    put(Status, text);
+}
+
+void BatchWindow::results(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    put(Results, text);
+    results_.append(text);
+}
+
+void BatchWindow::clearResults() {
+    std::lock_guard lock(mutex_);
+    results_.clear();
+}
+
+std::string BatchWindow::resultsText() {
+    std::lock_guard lock(mutex_);
+    return results_;
+}
+
+void BatchWindow::runStarted() {
+    std::lock_guard lock(mutex_);
+    flushLocked();
+    live_ = true;
+}
+
+void BatchWindow::runEnded() {
+    std::lock_guard lock(mutex_);
+    live_ = false;
+}
+
+// A STOP (or a failed run) is seen at once.
+void BatchWindow::alarm(Alarm kind) {
+    if (kind == Alarm::Error) flush();
+}
+
+int BatchWindow::messageBox(std::string_view text, std::string_view caption, int) {
+    std::lock_guard lock(mutex_);
+    flushLocked();
+    put(Status, std::string(caption) + ": " + std::string(text) + "\n", true);
+    return mb::IdOk;
+}
+
+void BatchWindow::fatal(std::string_view caption, std::string_view text) {
+    failed_ = true;
+    messageBox(text, caption, mb::Ok | mb::Error);
+}
+
+namespace {
+
+// What the signal watcher interrupts: the engine while it works, nothing afterwards.
+struct SignalWatch {
+    std::mutex mutex;
+    MakeEngine* engine = nullptr;
+};
+
+void watchSignals(std::shared_ptr<SignalWatch> watch) {
+    for (;;) {
+        pollfd fd{platform::exitSignalFd(), POLLIN, 0};
+        if (::poll(&fd, 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        while (platform::takeExitSignal() != 0) {
+        }
+        std::lock_guard lock(watch->mutex);
+        if (watch->engine) watch->engine->interrupt();
+    }
+}
+
+} // namespace
+
+int runBatch(const CommandLine& line, const std::string& runPath) {
+    // Output to a pipe that closed early must not end the program before its clean-up.
+    std::signal(SIGPIPE, SIG_IGN);
+    platform::installExitHandling();
+    BatchWindow window;
+    EngineConfig config;
+    config.runPath = runPath;
+    MakeEngine engine(window, config);
+    if (!engine.usable()) return kExitAborted;
+    engine.setOptions(line.runOptions());
+    if (!line.pluginName.empty())
+        window.status("KEDGE link -> " + line.pluginName +
+                      " FAILED: this build does not load plug-ins\n");
+
+    // The work runs here; a watcher thread turns SIGINT, SIGTERM and SIGHUP into Esc meanwhile
+    // (a second one ends the program). The watcher is never waited for: nothing hands over
+    // between threads on the way of the work, which matters on a busy machine.
+    auto watch = std::make_shared<SignalWatch>();
+    watch->engine = &engine;
+    std::thread(watchSignals, watch).detach();
+    bool loaded = engine.loadProject(line.makeFile, line.includeFile, line.variablesFile);
+    if (loaded) engine.getvars(); // with the automatic make when the options ask for it
+    {
+        std::lock_guard lock(watch->mutex);
+        watch->engine = nullptr;
+    }
+    window.flush();
+
+    if (window.failed()) return kExitAborted;
+    if (!loaded) return kExitNoProject;
+    if (engine.aborted()) return kExitAborted;
+    int code = engine.lastExitCode();
+    return code > 0 && code < 255 ? code : code == 0 ? 0 : kExitAborted;
+}
+
+} // namespace anvil

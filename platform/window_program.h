@@ -1,0 +1,26 @@
+// The window part of a program as an executable of its own, started only for window mode, so a
+// run without a window loads no window library.
+#pragma once
+
+#include "return_codes.h"
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The folder of the running program's executable (from /proc/self/exe); empty when unknown.
+std::string programFolder();
+
+// The window program `name`: beside the running program (a build tree), else in
+// `installFolder` taken from the running program's folder (an installed tree, for example
+// "../libexec/westholm"). Empty when it is in neither.
+std::string findWindowProgram(std::string_view name, std::string_view installFolder);
+
+// Replaces the running process by the window program `name` (found as above) with the same
+// arguments and environment; argv[0] becomes the window program's path. Returns only when it
+// could not: 2 when there is no such program, else the failed exec's code.
+ReturnCode execWindowProgram(std::string_view name, std::string_view installFolder, char** argv,
+                             std::string* path = nullptr);
+
+} // namespace platform

@@ -14,29 +14,8 @@
 
 namespace anvil {
 
-// Marks the engine busy for one job; a second job while one runs is ignored.
-class MakeEngine::BusyScope {
-public:
-    explicit BusyScope(MakeEngine& engine) : engine_(engine) {
-        bool idle = false;
-        acquired_ = engine.usable() && engine.busy_.compare_exchange_strong(idle, true);
-        if (acquired_) engine_.window_.busyChanged(true);
-    }
-    ~BusyScope() {
-        if (!acquired_) return;
-        engine_.busy_ = false;
-        engine_.window_.busyChanged(false);
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-    explicit operator bool() const { return acquired_; }
-
-private:
-    MakeEngine& engine_;
-    bool acquired_ = false;
-};
-
-MakeEngine::MakeEngine(EngineWindow& window, EngineConfig config) : window_(window) {
+MakeEngine::MakeEngine(EngineWindow& window, EngineConfig config)
+    : window_(window), reportByWindow_(config.pluginReportByWindow) {
     runPath_ = config.runPath.empty() ? platform::currentFolder() : config.runPath;
     commandFile_ =
         config.commandFile.empty()
@@ -144,29 +123,35 @@ bool MakeEngine::loadText(std::string_view text, std::string makeFile) {
 // ---- jobs
 
 bool MakeEngine::getvars() {
-    BusyScope busy(*this);
-    if (!busy) return false;
-    bool ok = runGetvars();
-    // An interruption that came after the variables pass ended must not be lost to the next
-    // pass's start: it cancels the automatic make.
-    if (ok && !abort_ && options_.autoMake && usable()) {
-        options_.autoMake = false;
-        testMode_ = options_.testMode;
-        makeAll_ = options_.makeAll;
-        makeAndRun();
+    {
+        BusyScope busy(*this);
+        if (!busy) return false;
+        bool ok = runGetvars();
+        // An interruption that came after the variables pass ended must not be lost to the
+        // next pass's start: it cancels the automatic make.
+        if (ok && !abort_ && options_.autoMake && usable()) {
+            options_.autoMake = false;
+            testMode_ = options_.testMode;
+            makeAll_ = options_.makeAll;
+            makeAndRun();
+        }
     }
+    if (!reportByWindow_) reportToPlugin();
     return true;
 }
 
 bool MakeEngine::make(MakeMode mode) {
-    BusyScope busy(*this);
-    if (!busy) return false;
-    // Make All alone sets MAKE ALL; Test Make and Make clear it. With -T every make is a test
-    // of what it would do.
-    makeAll_ = mode == MakeMode::All;
-    testMode_ = mode == MakeMode::Test || options_.testMode;
-    window_.clearStatus();
-    makeAndRun();
+    {
+        BusyScope busy(*this);
+        if (!busy) return false;
+        // Make All alone sets MAKE ALL; Test Make and Make clear it. With -T every make is a
+        // test of what it would do.
+        makeAll_ = mode == MakeMode::All;
+        testMode_ = mode == MakeMode::Test || options_.testMode;
+        window_.clearStatus();
+        makeAndRun();
+    }
+    if (!reportByWindow_) reportToPlugin();
     return true;
 }
 
@@ -180,7 +165,8 @@ bool MakeEngine::getfiles(FilesMode mode) {
 }
 
 bool MakeEngine::discardFiles() {
-    if (pass_.load() != kIdle) return false;
+    BusyScope busy(*this);
+    if (!busy) return false;
     if (filesPending_) restore(filesMark_);
     filesPending_ = false;
     return true;
@@ -204,7 +190,8 @@ std::optional<std::vector<std::string>> MakeEngine::queryDependencies(const std:
 }
 
 std::string MakeEngine::findFile(std::string_view name) {
-    if (abort_.load()) return {};
+    BusyScope busy(*this);
+    if (!busy || abort_.load()) return {};
     for (std::uint32_t i : work_.files()) {
         std::string_view path = work_.at(i).valueText();
         std::string candidate = platform::resolvePath(pathPartOf(path, 2), name);
@@ -248,7 +235,8 @@ int MakeEngine::menuState(int id) {
 }
 
 bool MakeEngine::setMenuState(int id, int state) {
-    if (!work_.findMenu(id)) return false;
+    BusyScope busy(*this);
+    if (!busy || !work_.findMenu(id)) return false;
     setMenuStateOf(id, state);
     return true;
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine_window.h"
-#include "kedge_interface.h"
+#include "plugin/kedge_interface.h"
 #include "make_buffer.h"
 #include "stamp_table.h"
 #include "string_buffer.h"
@@ -60,6 +60,10 @@ struct EngineConfig {
     std::string runPath; // the folder current at program start; empty: the current folder
     std::size_t areaSize = platform::kMaxPrivateMemory / 16; // each of the four areas
     std::string commandFile;                                 // empty: $TMP/ANVK<pid in hex>.sh
+    // The plug-in's error report comes when the work has ended and the make utility is idle
+    // again. By default the engine makes it at the end of getvars() and make(); a window whose
+    // jobs end later than the engine's work calls reportToPlugin() itself at its end of work.
+    bool pluginReportByWindow = false;
 };
 
 // The command line's choices for makes.
@@ -74,7 +78,7 @@ struct RunOptions {
 struct PluginEntries {
     KedgeFuncEntry func = nullptr;
     KedgeErrorsEntry errors = nullptr;
-    std::uintptr_t window = 0; // handed to the error report
+    KedgeHandle window = 0; // handed to the error report
 };
 
 struct AreaStats {
@@ -141,11 +145,18 @@ public:
     bool make(MakeMode mode);
     // Collects the project's files; they stay until discardFiles() or the next collection.
     bool getfiles(FilesMode mode);
+    // False (nothing discarded) while busy.
     bool discardFiles();
     // The targets whose dependency blocks name `file`, sorted; nothing when busy.
     std::optional<std::vector<std::string>> queryDependencies(const std::string& file);
-    // The collected project file matching `name` ("Found -> ..."), or empty.
+    // The collected project file matching `name` ("Found -> ..."), or empty; nothing is
+    // searched while busy or after an interruption. Safe from any thread.
     std::string findFile(std::string_view name);
+    // The menu query of the plug-in's service 11 (found flag; nothing found while busy).
+    bool queryMenu(KedgeMenuRequest& request, int what);
+
+    // After a run: the Results text to the plug-in's error report (ReportDLLErrors), once.
+    void reportToPlugin();
 
     // Esc: sets the abort flag, reports the interruption, stops a running session.
     void interrupt();
@@ -161,7 +172,8 @@ public:
     bool menusDefined() const { return menusDefined_; }
     std::vector<UserMenu> userMenus() const;
     int menuState(int id);
-    // The radio-aware change of the make language; false when no menu entry has that id.
+    // The radio-aware change of the make language; false when no menu entry has that id, or
+    // while busy.
     bool setMenuState(int id, int state);
     // Sets one entry's state as a dialog button shows it.
     void setItemState(int id, int state);
@@ -244,6 +256,7 @@ private:
     Handler handlerFor(int pass, int keyword) const;
     std::size_t walkQuoted(const char* text, bool append);
     int callPlugin(const char* text, int pass);
+    void callPluginErrors(KedgeShareDescriptor* output, int failed);
     const char* keep(std::string_view text);
     std::string_view keepValue(const char* start, ValueEnd end);
     void appendValue(const char* start, Selector selector, ValueEnd end, const char* eofMessage);
@@ -321,7 +334,6 @@ private:
     // unsafe in a command; output that contains it stops the make pass.
     void noteSystemPath(std::string_view path);
     void runSession();
-    void reportToPlugin();
 
     bool loadInto(const std::string& path);
     bool loadRefused();
@@ -387,10 +399,35 @@ private:
     bool sessionEnded_ = false;
     bool exitNonzero_ = false;
     std::atomic<int> lastExit_{0};
-    int captureSelection_ = 0;
+    std::atomic<int> captureSelection_{0};
 
     PluginEntries plugin_;
+    const bool reportByWindow_;
+    bool reportPending_ = false; // a run ended; the plug-in has not heard of it
+    bool reportFailed_ = false;  // and its exit code was not 0
     KedgeShareDescriptor shareDescriptor_{};
+};
+
+// Marks the engine busy for one job; a second job while one runs is ignored.
+class MakeEngine::BusyScope {
+public:
+    explicit BusyScope(MakeEngine& engine) : engine_(engine) {
+        bool idle = false;
+        acquired_ = engine.usable() && engine.busy_.compare_exchange_strong(idle, true);
+        if (acquired_) engine_.window_.busyChanged(true);
+    }
+    ~BusyScope() {
+        if (!acquired_) return;
+        engine_.busy_ = false;
+        engine_.window_.busyChanged(false);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    explicit operator bool() const { return acquired_; }
+
+private:
+    MakeEngine& engine_;
+    bool acquired_ = false;
 };
 
 } // namespace anvil

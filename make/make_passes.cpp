@@ -265,7 +265,8 @@ void MakeEngine::makeAndRun() {
 
 // What follows a make pass or a run, short of the window's own part.
 void MakeEngine::endOfWork() {
-    if (plugin_.func && sessionEnded_) reportToPlugin();
+    reportPending_ = plugin_.errors && sessionEnded_;
+    reportFailed_ = exitNonzero_;
     if (options_.exitAfterMake && sessionEnded_) {
         options_.autoMake = false;
         options_.exitAfterMake = false;

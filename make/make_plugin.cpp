@@ -6,6 +6,9 @@
 
 #include "platform/paths.h"
 
+#include <exception>
+#include <utility>
+
 namespace anvil {
 
 namespace {
@@ -13,34 +16,69 @@ namespace {
 // The engine whose plug-in call is in progress on this thread; the services act on it and do
 // nothing outside such a call.
 thread_local MakeEngine* activeEngine = nullptr;
+// What ended the pass inside a service of the call in progress (a STOP, an interruption): no
+// exception crosses the plug-in's C frames, so it waits here until the plug-in has returned,
+// and every service of the call does nothing from then on.
+thread_local std::exception_ptr pendingEnd;
 
 class Activation {
 public:
-    explicit Activation(MakeEngine* engine) : previous_(activeEngine) { activeEngine = engine; }
-    ~Activation() { activeEngine = previous_; }
+    explicit Activation(MakeEngine* engine)
+        : previous_(activeEngine), previousEnd_(std::exchange(pendingEnd, nullptr)) {
+        activeEngine = engine;
+    }
+    ~Activation() {
+        activeEngine = previous_;
+        pendingEnd = previousEnd_;
+    }
     Activation(const Activation&) = delete;
     Activation& operator=(const Activation&) = delete;
+    // Raises, on the host's own frames, what ended the pass during the call.
+    void raisePendingEnd() {
+        if (std::exception_ptr end = std::exchange(pendingEnd, nullptr))
+            std::rethrow_exception(end);
+    }
 
 private:
     MakeEngine* previous_;
+    std::exception_ptr previousEnd_;
 };
+
+// Runs a service's body; what it throws is kept for the end of the call and `none` returned.
+template <typename Result, typename Body>
+Result guarded(Result none, Body body) {
+    if (pendingEnd) return none;
+    try {
+        return body();
+    } catch (...) {
+        pendingEnd = std::current_exception();
+        return none;
+    }
+}
 
 } // namespace
 
 // The services have C linkage and reach the engine's private parts through this friend.
 struct HostServices {
     static MakeEngine* passEngine() {
-        return activeEngine && activeEngine->passNumber() != kIdle ? activeEngine : nullptr;
+        return activeEngine && !pendingEnd && activeEngine->passNumber() != kIdle ? activeEngine
+                                                                                 : nullptr;
     }
+    static MakeEngine* callEngine() { return pendingEnd ? nullptr : activeEngine; }
 
     static std::int32_t dispatch(const char* text, std::int32_t kind) {
         MakeEngine* e = passEngine();
-        return e && text ? static_cast<std::int32_t>(e->dispatch(text, kind)) : 0;
+        if (!e || !text) return 0;
+        return guarded<std::int32_t>(0, [&] { return std::int32_t(e->dispatch(text, kind)); });
     }
 
     static KedgeArgumentRequest* getArgument(KedgeArgumentRequest* request) {
         MakeEngine* e = passEngine();
         if (!e || !request || !request->text) return request;
+        return guarded(request, [&] { return fillArgument(e, request); });
+    }
+
+    static KedgeArgumentRequest* fillArgument(MakeEngine* e, KedgeArgumentRequest* request) {
         const char* value;
         if (request->blockFlag) {
             int count = e->blockItemCount(request->text);
@@ -65,11 +103,18 @@ struct HostServices {
         return request;
     }
 
+    // In a pass the STOP line is written at once and the pass ends when the plug-in returns.
     static void fail(const char* message, const char* context) {
-        MakeEngine* e = activeEngine;
+        MakeEngine* e = callEngine();
         if (!e) return;
         std::string_view text = message ? message : "";
-        if (e->passNumber() != kIdle) e->fail(text, context);
+        if (e->passNumber() != kIdle) {
+            guarded(0, [&] {
+                e->fail(text, context);
+                return 0;
+            });
+            return;
+        }
         // No pass to end: the report alone.
         e->abort_ = true;
         e->status(stopText(text, context));
@@ -77,18 +122,18 @@ struct HostServices {
     }
 
     static char* mark(char** where) {
-        if (!activeEngine) return nullptr;
+        if (!callEngine()) return nullptr;
         char* m = activeEngine->strings_.mark();
         if (where) *where = m;
         return m;
     }
 
     static void release(char* mark) {
-        if (activeEngine) activeEngine->strings_.release(mark);
+        if (callEngine()) activeEngine->strings_.release(mark);
     }
 
     static char* append(char* destination, const char* source, std::int32_t length) {
-        MakeEngine* e = activeEngine;
+        MakeEngine* e = callEngine();
         if (!e) return nullptr;
         StringBuffer& strings = e->strings_;
         std::string copy(source && length > 0 ? source : "",
@@ -101,22 +146,22 @@ struct HostServices {
     }
 
     static void print(const char* text) {
-        if (activeEngine && text) activeEngine->status(text);
+        if (callEngine() && text) activeEngine->status(text);
     }
 
     static void setMenuState(std::int32_t id, std::int32_t state) {
-        if (activeEngine) activeEngine->setMenuStateOf(id, state);
+        if (callEngine()) activeEngine->setMenuStateOf(id, state);
     }
 
     static std::int32_t getMenuState(std::int32_t id, std::int32_t* state) {
-        std::int32_t s = activeEngine ? activeEngine->menuState(id) : 0;
+        std::int32_t s = callEngine() ? activeEngine->menuState(id) : 0;
         if (state) *state = s;
         return s;
     }
 
     static void appendMenuEntry(std::int32_t id, std::int32_t menuId, const char* text,
                                 std::uint32_t state) {
-        MakeEngine* e = activeEngine;
+        MakeEngine* e = callEngine();
         if (!e) return;
         Entry entry{};
         entry.kind = EntryKind::Menu;
@@ -134,36 +179,41 @@ struct HostServices {
     static void addMenuItem(std::int32_t itemId, std::int32_t menuId, const char* text,
                             std::int32_t state) {
         appendMenuEntry(itemId, menuId, text, static_cast<std::uint32_t>(state));
-        if (activeEngine) activeEngine->menusDefined_ = true;
+        if (callEngine()) activeEngine->menusDefined_ = true;
     }
 
     static void menuQuery(KedgeMenuRequest* request, std::int32_t what, std::int32_t* found) {
-        MakeEngine* e = activeEngine;
+        MakeEngine* e = callEngine();
         if (!e || !request || (what != KEDGE_MENU_HEADER && what != KEDGE_MENU_ITEM)) return;
-        std::int32_t count = 0;
-        bool hit = false;
-        for (std::uint32_t i = 0; i < e->work_.count(); ++i) {
-            const Entry& m = e->work_.at(i);
-            if (m.kind != EntryKind::Menu) continue;
-            bool wanted = what == KEDGE_MENU_HEADER
-                              ? m.isMenuHeader()
-                              : !m.isMenuHeader() && m.menuId == request->menuId;
-            if (!wanted) continue;
-            if (count++ != request->index) continue;
-            hit = true;
-            request->text = m.name;
-            request->state = static_cast<std::int32_t>(m.valueLength);
-            if (what == KEDGE_MENU_HEADER)
-                request->menuId = m.nameLength;
-            else
-                request->itemId = m.nameLength;
-        }
-        request->count = count;
+        bool hit = findMenuEntry(*e, *request, what);
         if (found) *found = hit ? 1 : 0;
     }
 
+    static bool findMenuEntry(MakeEngine& e, KedgeMenuRequest& request, std::int32_t what) {
+        std::int32_t count = 0;
+        bool hit = false;
+        for (std::uint32_t i = 0; i < e.work_.count(); ++i) {
+            const Entry& m = e.work_.at(i);
+            if (m.kind != EntryKind::Menu) continue;
+            bool wanted = what == KEDGE_MENU_HEADER
+                              ? m.isMenuHeader()
+                              : !m.isMenuHeader() && m.menuId == request.menuId;
+            if (!wanted) continue;
+            if (count++ != request.index) continue;
+            hit = true;
+            request.text = m.name;
+            request.state = static_cast<std::int32_t>(m.valueLength);
+            if (what == KEDGE_MENU_HEADER)
+                request.menuId = m.nameLength;
+            else
+                request.itemId = m.nameLength;
+        }
+        request.count = count;
+        return hit;
+    }
+
     static char* pathPart(const char* token, char** text, std::int32_t* length, std::int32_t part) {
-        MakeEngine* e = activeEngine;
+        MakeEngine* e = callEngine();
         if (!e || !token) return nullptr;
         std::string_view p = anvil::pathPart(token, part);
         char* at = e->strings_.mark();
@@ -180,7 +230,7 @@ struct HostServices {
     }
 
     static char* changePath(const char* base, const char* path, char** result) {
-        MakeEngine* e = activeEngine;
+        MakeEngine* e = callEngine();
         if (!e) return nullptr;
         std::string changed = platform::changePath(base ? std::string_view(base) : e->workPath_,
                                                    path ? std::string_view(path) : e->workPath_);
@@ -194,7 +244,8 @@ struct HostServices {
         MakeEngine* e = passEngine();
         if (kind != 1 && kind != 2) return kind;
         if (!e || !text) return 0;
-        return static_cast<std::int32_t>(e->define(text, static_cast<EntryKind>(kind)));
+        return guarded<std::int32_t>(
+            0, [&] { return std::int32_t(e->define(text, static_cast<EntryKind>(kind))); });
     }
 
     // The n-th entry's value by its first byte only.
@@ -202,6 +253,14 @@ struct HostServices {
         MakeEngine* e = passEngine();
         if (found) *found = 0;
         if (!e || !request || !request->name) return;
+        guarded(0, [&] {
+            evaluateLookup(e, request, found, selector);
+            return 0;
+        });
+    }
+
+    static void evaluateLookup(MakeEngine* e, KedgeVariableRequest* request, std::int32_t* found,
+                               std::int32_t selector) {
         Selector which = selector == 2 ? Selector::VariablesActions : Selector::Variables;
         Entry* entry = e->work_.findName(
             request->name, which, static_cast<unsigned>(request->index < 0 ? 0 : request->index));
@@ -228,7 +287,7 @@ struct HostServices {
     }
 
     static std::int32_t identifierLength(const char* text, std::int32_t* length) {
-        std::int32_t n = text && activeEngine
+        std::int32_t n = text && callEngine()
                              ? static_cast<std::int32_t>(activeEngine->identifierLength(text))
                              : 0;
         if (length) *length = n;
@@ -249,13 +308,28 @@ KedgeHostServices hostServicesTable = {
 
 } // namespace
 
+bool MakeEngine::queryMenu(KedgeMenuRequest& request, int what) {
+    BusyScope busy(*this);
+    if (!busy || (what != KEDGE_MENU_HEADER && what != KEDGE_MENU_ITEM)) return false;
+    return HostServices::findMenuEntry(*this, request, what);
+}
+
 KedgeHostServices* MakeEngine::services() {
     return &hostServicesTable;
 }
 
 int MakeEngine::callPlugin(const char* text, int pass) {
     Activation active(this);
-    return plugin_.func(&hostServicesTable, text, pass);
+    int code = plugin_.func(&hostServicesTable, text, pass);
+    active.raisePendingEnd();
+    return code;
+}
+
+// After a run: the services stay usable during the report (it runs on the engine's thread);
+// a STOP the plug-in raises there only sets the abort flag.
+void MakeEngine::callPluginErrors(KedgeShareDescriptor* output, int failed) {
+    Activation active(this);
+    plugin_.errors(plugin_.window, output, failed);
 }
 
 } // namespace anvil

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <unistd.h>
 
@@ -204,7 +205,7 @@ void MakeEngine::runSession() {
 
 // The Results text goes to the ShareBuffer for the plug-in's error report.
 void MakeEngine::reportToPlugin() {
-    if (!plugin_.errors) return;
+    if (!std::exchange(reportPending_, false) || !plugin_.errors) return;
     std::string text = window_.resultsText();
     if (text.size() + 2 > share_.reserved() || !share_.ensure(text.size() + 2)) return;
     std::memcpy(share_.base(), text.data(), text.size());
@@ -215,7 +216,7 @@ void MakeEngine::reportToPlugin() {
     shareDescriptor_.committed = static_cast<std::uint32_t>(share_.committed());
     shareDescriptor_.length = static_cast<std::uint32_t>(text.size());
     shareDescriptor_.scanOffset = 0;
-    plugin_.errors(plugin_.window, &shareDescriptor_, exitNonzero_ ? 1 : 0);
+    callPluginErrors(&shareDescriptor_, reportFailed_ ? 1 : 0);
 }
 
 } // namespace anvil

@@ -2,6 +2,7 @@
 // signals become interruptions.
 #include "make/front/batch_front.h"
 
+#include "make/front/batch_plugin.h"
 #include "make/make_engine.h"
 #include "platform/exit_list.h"
 
@@ -141,7 +142,8 @@ void watchSignals(std::shared_ptr<SignalWatch> watch) {
 
 } // namespace
 
-int runBatch(const CommandLine& line, const std::string& runPath) {
+int runBatch(const CommandLine& line, const std::string& runPath,
+             const std::string& libraryFolder) {
     // Output to a pipe that closed early must not end the program before its clean-up.
     std::signal(SIGPIPE, SIG_IGN);
     platform::installExitHandling();
@@ -151,9 +153,8 @@ int runBatch(const CommandLine& line, const std::string& runPath) {
     MakeEngine engine(window, config);
     if (!engine.usable()) return kExitAborted;
     engine.setOptions(line.runOptions());
-    if (!line.pluginName.empty())
-        window.status("KEDGE link -> " + line.pluginName +
-                      " FAILED: this build does not load plug-ins\n");
+    BatchPlugin plugin(engine, window, line.includeFile);
+    if (!line.pluginName.empty()) plugin.start(line.pluginName, pluginFolders(libraryFolder));
 
     // The work runs here; a watcher thread turns SIGINT, SIGTERM and SIGHUP into Esc meanwhile
     // (a second one ends the program). The watcher is never waited for: nothing hands over
@@ -167,6 +168,7 @@ int runBatch(const CommandLine& line, const std::string& runPath) {
         std::lock_guard lock(watch->mutex);
         watch->engine = nullptr;
     }
+    plugin.stop();
     window.flush();
 
     if (window.failed()) return kExitAborted;

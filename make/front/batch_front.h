@@ -65,6 +65,9 @@ private:
 // returns the exit status: 2 when the make file did not load, 255 after a STOP, an
 // interruption (SIGINT acts as Esc) or a fatal failure, the command file's exit code when a
 // run failed, else 0.
-int runBatch(const CommandLine& line, const std::string& runPath);
+// A plug-in (-E) is looked for beside the program, then in `libraryFolder` (relative to the
+// program's folder); it runs for the whole of the work and is stopped before the end.
+int runBatch(const CommandLine& line, const std::string& runPath,
+             const std::string& libraryFolder);
 
 } // namespace anvil

@@ -43,11 +43,11 @@ bool displayAvailable() {
     return false;
 }
 
-int runAnvil(int argc, char** argv) {
+int runAnvil(int argc, char** argv, const char* libraryFolder) {
     int exitCode = 0;
     std::optional<ProgramStart> start = startProgram(argc, argv, exitCode);
     if (!start) return exitCode;
-    if (start->line.batch) return runBatch(start->line, start->runPath);
+    if (start->line.batch) return runBatch(start->line, start->runPath, libraryFolder);
     if (!displayAvailable()) return 1;
     std::string path;
     platform::ReturnCode code =

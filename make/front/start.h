@@ -26,6 +26,8 @@ std::optional<ProgramStart> startProgram(int argc, char** argv, int& exitCode);
 bool displayAvailable();
 
 // `anvil`: batch mode here; window mode is the window program, which replaces this process.
-int runAnvil(int argc, char** argv);
+// `libraryFolder` is the suite's library folder (plug-ins) seen from the program's folder: each
+// program passes its own, since the two are installed in different folders.
+int runAnvil(int argc, char** argv, const char* libraryFolder);
 
 } // namespace anvil

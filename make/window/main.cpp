@@ -3,5 +3,5 @@
 #include "make/front/start.h"
 
 int main(int argc, char** argv) {
-    return anvil::runAnvil(argc, argv);
+    return anvil::runAnvil(argc, argv, ANVIL_LIBRARY_FOLDER);
 }

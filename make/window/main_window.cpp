@@ -95,7 +95,7 @@ std::string folderPart(const std::string& path) {
 } // namespace
 
 MainWindow::MainWindow(const CommandLine& line, std::string runPath, platform::Profile& profile,
-                       EngineConfig config)
+                       EngineConfig config, std::vector<std::string> pluginFolders)
     : line_(line), runPath_(std::move(runPath)), profile_(profile),
       settings_(readSettings(profile)), panes_(new OutputPanes(this)), bridge_(*this, this),
       jobs_(this) {
@@ -107,9 +107,12 @@ MainWindow::MainWindow(const CommandLine& line, std::string runPath, platform::P
     busyIndicator_ = common::addBusyIndicator(*this, busyPixmap(), 1120);
 
     if (config.runPath.empty()) config.runPath = runPath_;
+    config.pluginReportByWindow = true;
     engine_ = std::make_unique<MakeEngine>(bridge_, config);
     engine_->setOptions(line_.runOptions());
     engine_->setBackupPath(settings_.backupPath);
+    plugin_ = std::make_unique<PluginLink>(*this, *engine_, line_.includeFile);
+    if (!line_.pluginName.empty()) plugin_->load(line_.pluginName, pluginFolders);
 
     qApp->installEventFilter(this);
     updateTitle();
@@ -122,6 +125,7 @@ MainWindow::~MainWindow() {
     bridge_.close();
     if (engine_) engine_->interrupt();
     jobs_.wait();
+    plugin_.reset();
 }
 
 // ---- menus
@@ -150,6 +154,10 @@ void MainWindow::buildMenus() {
         m->installEventFilter(this); // F1 on an item shows its help
         // The enabling is decided as each menu is about to be shown.
         connect(m, &QMenu::aboutToShow, this, &MainWindow::refreshMenus);
+        // Then the plug-in's window hears of it, when menus are forwarded to it.
+        connect(m, &QMenu::aboutToShow, this, [this, id = item.id, m] {
+            if (plugin_) plugin_->menuShowing(id, m);
+        });
         menus_[item.id] = m;
         actions_[item.id] = m->menuAction();
     }
@@ -268,7 +276,10 @@ void MainWindow::command(int id) {
         showProductInformation(this, [this] { showHelp(helpPanelForMenu(menu::ProductInfo)); });
         break;
     default:
-        if (id >= kUserMenuBase) openUserMenu(id - kUserMenuBase);
+        if (id >= kUserMenuBase)
+            openUserMenu(id - kUserMenuBase);
+        else
+            plugin_->forwardCommand(id);
         break;
     }
 }
@@ -315,6 +326,8 @@ bool MainWindow::startJob(std::function<void()> work, std::function<void()> done
 // The end of a job: what it asked for is carried out, then the window follows its state.
 void MainWindow::endOfWork(const std::function<void()>& done) {
     bridge_.drain();
+    // The plug-in hears of a run once the work has ended, so its requests find anvil idle.
+    engine_->reportToPlugin();
     if (menusDirty_) {
         menusDirty_ = false;
         rebuildUserMenus();
@@ -350,9 +363,7 @@ void MainWindow::interrupt() {
 
 void MainWindow::start() {
     relayout();
-    if (!line_.pluginName.empty())
-        bridge_.status("KEDGE link -> " + line_.pluginName +
-                       " FAILED: this build does not load plug-ins\n");
+    plugin_->start();
     if (!engine_->usable()) return;
     includeShown_ = line_.includeFile;
     bool loaded = engine_->loadProject(line_.makeFile, line_.includeFile, line_.variablesFile);
@@ -433,7 +444,8 @@ StatisticsSnapshot MainWindow::statisticsSnapshot() {
     s.includeFile = includeShown_;
     s.runOptions = runOptionsText(line_);
     s.state = stateText(engine_->passNumber(), busy() || engine_->busy());
-    s.pluginLinked = engine_->pluginLinked();
+    s.pluginLinked = plugin_->linked();
+    s.pluginTexts = plugin_->statistics();
     return s;
 }
 
@@ -587,6 +599,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
          {static_cast<QWidget*>(statistics_.data()), static_cast<QWidget*>(viewer_.data()),
           static_cast<QWidget*>(help_.data())})
         if (dialog) dialog->close();
+    plugin_->stop();
     bridge_.drain();
     event->accept();
 }

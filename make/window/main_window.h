@@ -8,6 +8,7 @@
 #include "make/window/job_runner.h"
 #include "make/window/make_data_viewer.h"
 #include "make/window/output_panes.h"
+#include "make/window/plugin_link.h"
 #include "make/window/statistics_dialog.h"
 #include "make/window/window_bridge.h"
 
@@ -64,8 +65,9 @@ inline constexpr int Swap = 2603;
 // worker thread, one at a time; a job's end is handled here (the end-of-work steps).
 class MainWindow : public QMainWindow, public EngineWindow {
 public:
+    // A plug-in (-E) is looked for in `pluginFolders` and loaded before the window shows.
     MainWindow(const CommandLine& line, std::string runPath, platform::Profile& profile,
-               EngineConfig config = {});
+               EngineConfig config = {}, std::vector<std::string> pluginFolders = {});
     ~MainWindow() override;
 
     // The start-up announcement: loads the files and starts the variables pass.
@@ -90,6 +92,9 @@ public:
     MakeDataViewer* viewer() const { return viewer_; }
     StatisticsDialog* statistics() const { return statistics_; }
     HelpWindow* help() const { return help_; }
+    PluginLink& plugin() { return *plugin_; }
+    // Whether the Status window had the focus last (else the Results window).
+    bool statusHadFocus() const { return focusField_ == &panes_->status(); }
     StatisticsSnapshot statisticsSnapshot();
 
     // EngineWindow, on the GUI thread.
@@ -144,6 +149,7 @@ private:
     std::map<int, QMenu*> menus_;
     WindowBridge bridge_;
     std::unique_ptr<MakeEngine> engine_;
+    std::unique_ptr<PluginLink> plugin_; // goes before the engine
     JobRunner jobs_;
     OutputField* focusField_;
     std::string makeFile_;     // the loaded make file's full name; empty when none

@@ -18,7 +18,8 @@ namespace anvil {
 
 namespace {
 
-int runWindow(const CommandLine& line, const std::string& runPath, char* program) {
+int runWindow(const CommandLine& line, const std::string& runPath, char* program,
+              const std::string& libraryFolder) {
     // Qt sees no arguments of ours: "-platform" and its kin are not anvil's options.
     int qtArgc = 1;
     char* qtArgv[] = {program, nullptr};
@@ -36,7 +37,7 @@ int runWindow(const CommandLine& line, const std::string& runPath, char* program
     });
 
     platform::Profile profile(platform::Profile::userProfilePath());
-    MainWindow window(line, runPath, profile);
+    MainWindow window(line, runPath, profile, {}, pluginFolders(libraryFolder));
     window.show();
     QTimer::singleShot(0, &window, [&window] { window.start(); });
     QApplication::exec();
@@ -45,14 +46,14 @@ int runWindow(const CommandLine& line, const std::string& runPath, char* program
 
 } // namespace
 
-int runWindowProgram(int argc, char** argv) {
+int runWindowProgram(int argc, char** argv, const char* libraryFolder) {
     int exitCode = 0;
     std::optional<ProgramStart> start = startProgram(argc, argv, exitCode);
     if (!start) return exitCode;
     // Started by hand with -B it works as `anvil -B` does.
-    if (start->line.batch) return runBatch(start->line, start->runPath);
+    if (start->line.batch) return runBatch(start->line, start->runPath, libraryFolder);
     if (!displayAvailable()) return 1;
-    return runWindow(start->line, start->runPath, argv[0]);
+    return runWindow(start->line, start->runPath, argv[0], libraryFolder);
 }
 
 } // namespace anvil

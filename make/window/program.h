@@ -4,6 +4,7 @@
 
 namespace anvil {
 
-int runWindowProgram(int argc, char** argv);
+// `libraryFolder`: where plug-ins are looked for after the program's own folder, relative to it.
+int runWindowProgram(int argc, char** argv, const char* libraryFolder);
 
 } // namespace anvil

@@ -116,6 +116,8 @@ void StatisticsDialog::refresh() {
     set(3414, s.state);
     set(3804, std::string("Version:_") + ANVIL_VERSION);
     set(3410, s.pluginLinked ? "KEDGE Linked" : "");
+    for (int i = 0; i < 3; ++i)
+        set(3411 + i, s.pluginTexts[static_cast<std::size_t>(i)]);
 }
 
 } // namespace anvil

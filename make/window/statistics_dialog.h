@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -24,6 +25,7 @@ struct StatisticsSnapshot {
     std::string runOptions; // "Run: ..."
     std::string state;      // "Ready", "Wait...", "Busy getvars", ...
     bool pluginLinked = false;
+    std::array<std::string, 3> pluginTexts; // the plug-in's own three fields
 };
 
 // "Busy getvars" ... by the pass running, else "Wait..." while busy, else "Ready".

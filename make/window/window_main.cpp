@@ -2,5 +2,5 @@
 #include "make/window/program.h"
 
 int main(int argc, char** argv) {
-    return anvil::runWindowProgram(argc, argv);
+    return anvil::runWindowProgram(argc, argv, ANVIL_LIBRARY_FOLDER);
 }

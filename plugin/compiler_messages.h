@@ -1,0 +1,43 @@
+// Compiler messages in a build's output: which lines are messages, the file each names and the
+// place in it.
+#pragma once
+
+#include "plugin/kedge_interface.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace anvbuild {
+
+// A message line shows at most this many bytes.
+inline constexpr std::size_t kMessageShown = 260;
+
+struct CompilerMessage {
+    std::string text; // the line without its line end, at most kMessageShown bytes
+    std::string file; // empty: the line names no file
+    std::uint32_t line = 0;
+    std::uint32_t column = 0; // from 0
+};
+
+// A message line in one of two forms:
+// - "file:line:column: kind: text" (the column may be missing), kind one of "error",
+//   "warning", "note" and "fatal error": the file is the text before ":line";
+// - a line holding ": informa", ": warning", ": error", ": severe" or ": fatal": the file is
+//   the text before the line's first "(" (none without one), the line the number after it and
+//   the column the number after the next ":", less 1.
+// Nothing for other lines.
+std::optional<CompilerMessage> parseMessageLine(std::string_view line);
+
+// Every message line of the output from its scan offset on; the offset is left at 0.
+std::vector<CompilerMessage> scanMessages(KedgeShareDescriptor& output);
+
+// The file names of the messages, each once, in ascending byte order.
+std::vector<std::string> messageFiles(const std::vector<CompilerMessage>& messages);
+
+// A text cut to at most `limit` bytes without splitting a UTF-8 character.
+std::string_view cutText(std::string_view text, std::size_t limit);
+
+} // namespace anvbuild

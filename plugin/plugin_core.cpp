@@ -1,0 +1,339 @@
+// The plug-in's thread, its memory and the bodies of the exported entries.
+#include "plugin/plugin_core.h"
+
+#include "editor/files/edit_link_protocol.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+
+#include <dlfcn.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace anvbuild {
+
+namespace rc = platform::rc;
+namespace el = quillet::edit_link;
+
+namespace {
+
+// The folder this library was loaded from.
+std::string ownFolder() {
+    Dl_info info{};
+    static const int anchor = 0;
+    if (::dladdr(&anchor, &info) == 0 || !info.dli_fname) return {};
+    return platform::folderOf(info.dli_fname);
+}
+
+void writeError(const std::string& text) {
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        ssize_t n = ::write(2, rest.data(), rest.size());
+        if (n <= 0) return;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+} // namespace
+
+PluginCore::PluginCore(CoreConfig config) : config_(std::move(config)) {}
+
+PluginCore::~PluginCore() {
+    // A host that never stopped the plug-in: the thread ends, the window is left to the host.
+    if (thread_.joinable()) {
+        if (loop_) loop_->requestStop();
+        thread_.join();
+    }
+}
+
+// ---- the entries
+
+void PluginCore::start(KedgeHandle frame, void* module, std::int32_t* running,
+                       std::uint32_t* threadId) {
+    frame_ = frame;
+    module_ = module;
+    if (!running_.load()) {
+        if (thread_.joinable()) thread_.join();
+        hostWindow_ = frame;
+        // A host without a menu bar has no windows: no list window is made then.
+        menuWindow_ = 0;
+        kedgeSend(frame, KEDGE_WM_QUERY, kedgeWords(KEDGE_QUERY_WINDOW, KEDGE_WINDOW_MENU),
+                  reinterpret_cast<std::uintptr_t>(&menuWindow_));
+        loop_ = std::make_unique<EventLoop>();
+        list_ = std::make_unique<ErrorList>(static_cast<ListHost&>(*this));
+        startState_ = StartState::Starting;
+        thread_ = std::thread(&PluginCore::threadMain, this);
+        std::unique_lock lock(startMutex_);
+        bool answered = startChanged_.wait_for(lock, std::chrono::milliseconds(kStartWaitMs), [this] {
+            return startState_ != StartState::Starting;
+        });
+        if (!answered || startState_ == StartState::Failed) {
+            lock.unlock();
+            loop_->requestStop();
+            thread_.join();
+            running_ = 0;
+        }
+    }
+    if (running) *running = running_.load();
+    if (threadId) *threadId = threadId_.load();
+}
+
+std::int32_t PluginCore::kill() {
+    if (!running_.load()) return 0;
+    loop_->post([this] { list_->stop(); });
+    loop_->requestStop();
+    running_ = 0;
+    thread_.join();
+    // The window goes on the host's thread, which is the GUI thread where there is one.
+    if (ListView* view = view_.exchange(nullptr)) {
+        view->destroy();
+        delete view;
+    }
+    list_.reset();
+    loop_.reset();
+    return 1;
+}
+
+void PluginCore::reportErrors(KedgeHandle window, KedgeShareDescriptor* output,
+                              std::int32_t failed) {
+    if (!running_.load() || !output) return;
+    hostWindow_ = window ? window : frame_.load();
+    std::vector<CompilerMessage> messages = scanMessages(*output);
+    if (menuWindow_ == 0) {
+        printMessages(messages);
+        return;
+    }
+    loop_->post([this, messages = std::move(messages), failed]() mutable {
+        list_->report(std::move(messages), failed != 0);
+    });
+}
+
+// Without a list window the messages go to the host's status output, as the window would show
+// them: file by file, each file's messages in the order of the output.
+void PluginCore::printMessages(const std::vector<CompilerMessage>& messages) {
+    KedgeHostServices* services = services_.load();
+    // The run's last status line has no line end of its own.
+    bool first = true;
+    for (const std::string& file : messageFiles(messages))
+        for (const CompilerMessage& m : messages) {
+            if (m.file != file) continue;
+            std::string line = (first ? "\n" : "") + m.text + "\n";
+            first = false;
+            if (services)
+                services->print(line.c_str());
+            else
+                writeError(line);
+        }
+}
+
+std::int32_t PluginCore::reportFunc(KedgeHostServices* services, const char* text,
+                                    std::int32_t pass) {
+    if (!services) return 0;
+    services_ = services;
+    return anvbuild::reportFunc(*this, *services, text, pass);
+}
+
+void PluginCore::reportStat(char* size, char* alloc, char* link) {
+    const bool on = running_.load() != 0;
+    std::size_t used = on ? memory_.length() + exchangeText_.load() : 0;
+    std::size_t committed = on ? memory_.committed() + el::kExchangeSize : 0;
+    if (size) std::snprintf(size, KEDGE_STAT_TEXT_SIZE, "size = %#.4zx", used);
+    if (alloc) std::snprintf(alloc, KEDGE_STAT_TEXT_SIZE, "alloc = %#.4zx", committed);
+    if (link) std::snprintf(link, KEDGE_STAT_TEXT_SIZE, "%s",
+                            on && list_ && list_->editorLinked() ? "Edit Linked" : "");
+}
+
+void PluginCore::onThread(const std::function<void(ErrorList&)>& task) {
+    if (!running_.load()) return;
+    std::promise<void> done;
+    loop_->post([&] {
+        task(*list_);
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+// ---- the thread
+
+void PluginCore::threadMain() {
+    threadId_ = static_cast<std::uint32_t>(::syscall(SYS_gettid));
+    auto report = [this](StartState state) {
+        std::lock_guard lock(startMutex_);
+        startState_ = state;
+        startChanged_.notify_all();
+    };
+    if (platform::ReturnCode code = memory_.reserve(config_.memorySize)) {
+        showPluginError("@DosQuerySysInfo", code);
+        report(StartState::Failed);
+        return;
+    }
+    if (platform::ReturnCode code =
+            platform::createGettable(el::kExchangeSize, exchange_, exchangeId_)) {
+        showPluginError("@DosAllocSharedMem", code);
+        memory_.release();
+        report(StartState::Failed);
+        return;
+    }
+    exchangeText_ = 0;
+    // Without the socket the list still works; starting an editor says why it cannot.
+    listener_.listen(config_.windowNumber);
+    running_ = 1;
+    report(StartState::Ready);
+
+    createWindow();
+    loop_->run(&listener_, [this](const platform::WindowMessage& m, bool) {
+        return list_->editorMessage(m);
+    });
+
+    listener_.close();
+    exchange_.release();
+    exchangeId_ = 0;
+    exchangeText_ = 0;
+    memory_.release();
+}
+
+// The list window: made hidden by the window module, its menu item added to the host's File
+// menu, and announced to the host. Only when the host has windows.
+void PluginCore::createWindow() {
+    if (menuWindow_ == 0) return;
+    std::string path = config_.windowModule.empty()
+                           ? platform::joinPath(ownFolder(), kWindowModuleName)
+                           : config_.windowModule;
+    windowModule_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto create = windowModule_ ? reinterpret_cast<CreateListView>(
+                                      ::dlsym(windowModule_, kCreateListViewName))
+                                : nullptr;
+    if (!create) {
+        showPluginError("@ WinLoadDlg", rc::OpenFailed);
+        return;
+    }
+    ListView* view = create(static_cast<ListActions*>(this));
+    if (!view) {
+        showPluginError("@ WinLoadDlg", rc::InvalidHandle);
+        return;
+    }
+    view_ = view;
+    list_->attachView(view);
+    KedgeMenuItem file{};
+    if (!kedgeSend(menuWindow_, KEDGE_MM_QUERYITEM, kedgeWords(kHostFileMenu, 1),
+                   reinterpret_cast<std::uintptr_t>(&file)) ||
+        !file.submenu) {
+        view->showBox("Failed MM_QUERYITEM", "~Error List", true);
+    } else {
+        KedgeMenuItem separator{KEDGE_MIT_END, KEDGE_MIS_SEPARATOR, 0, 0, 0};
+        kedgeSend(file.submenu, KEDGE_MM_INSERTITEM, reinterpret_cast<std::uintptr_t>(&separator),
+                  0);
+        KedgeMenuItem item{KEDGE_MIT_END, KEDGE_MIS_TEXT, 0, kErrorListItem, 0};
+        static const char text[] = "~Error List";
+        kedgeSend(file.submenu, KEDGE_MM_INSERTITEM, reinterpret_cast<std::uintptr_t>(&item),
+                  reinterpret_cast<std::uintptr_t>(text));
+    }
+    sendHost(KEDGE_WM_REQUEST, KEDGE_PLUGIN_WINDOW, listWindow());
+}
+
+// The host sends its File menu's WM_INITMENU and the item's WM_COMMAND here, on its own thread.
+std::intptr_t PluginCore::listWindowProc(KedgeWindow* window, std::uint32_t message,
+                                         std::uintptr_t mp1, std::uintptr_t mp2) {
+    PluginCore* core = reinterpret_cast<ListRecord*>(window)->core;
+    if (!core->running_.load() || !core->list_) return 0;
+    const std::uint32_t id = mp1 & 0xFFFF;
+    if (message == KEDGE_WM_INITMENU && id == kHostFileMenu) {
+        std::uint32_t disabled = core->list_->errorsPresent() ? 0 : KEDGE_MIA_DISABLED;
+        kedgeSend(mp2, KEDGE_MM_SETITEMATTR, kedgeWords(kErrorListItem, 1),
+                  kedgeWords(KEDGE_MIA_DISABLED, disabled));
+    } else if (message == KEDGE_WM_COMMAND && id == kErrorListItem) {
+        core->loop_->post([core] { core->list_->openList(); });
+    }
+    return 0;
+}
+
+void PluginCore::showPluginError(const std::string& caption, platform::ReturnCode code) {
+    if (ListView* view = view_.load())
+        view->showBox(caption, platform::returnCodeText(code), false);
+    else
+        writeError(caption + ": " + platform::returnCodeText(code) + "\n");
+}
+
+// ---- names set by the directives
+
+void PluginCore::setCompiler(std::string name) {
+    std::lock_guard lock(namesMutex_);
+    compiler_ = std::move(name);
+}
+
+void PluginCore::setEditor(std::string path) {
+    std::lock_guard lock(namesMutex_);
+    editor_ = std::move(path);
+}
+
+std::string PluginCore::compilerName() {
+    std::lock_guard lock(namesMutex_);
+    return compiler_;
+}
+
+std::string PluginCore::editorPath() {
+    std::lock_guard lock(namesMutex_);
+    return editor_;
+}
+
+// ---- the world around the list
+
+std::intptr_t PluginCore::sendHost(std::uint32_t message, std::uintptr_t mp1, std::uintptr_t mp2) {
+    return kedgeSend(hostWindow_.load(), message, mp1, mp2);
+}
+
+void PluginCore::postEditor(platform::WindowHandle editor, const platform::WindowMessage& m) {
+    platform::postMessage(editor, m);
+}
+
+// Sent, so the editor has read the exchange block before it is used again; what the editor
+// sends meanwhile is handled, so the two never wait for each other.
+void PluginCore::sendEditor(platform::WindowHandle editor, const platform::WindowMessage& m) {
+    std::uint32_t answer = 0;
+    platform::sendMessage(editor, m, answer, 5000, &listener_,
+                          [this](const platform::WindowMessage& in, bool) {
+                              return list_->editorMessage(in);
+                          });
+}
+
+platform::ReturnCode PluginCore::startEditor(const std::vector<std::string>& argv) {
+    return platform::startDetached(argv);
+}
+
+std::uint32_t PluginCore::exchangeName(const std::string& name) {
+    // A name that does not fit is not cut: a cut name could name another file.
+    if (!exchange_.mapped() || !platform::storeTerminated(exchange_.data(), exchange_.size(), name))
+        return 0;
+    exchangeText_ = name.size();
+    return exchangeId_;
+}
+
+std::uint32_t PluginCore::exchangePosition(std::uint32_t line, std::uint32_t column) {
+    if (!exchange_.mapped()) return 0;
+    el::storePosition(exchange_.data(), line, column);
+    exchangeText_ = 0;
+    return exchangeId_;
+}
+
+// ---- the user's choices in the window, queued for the thread
+
+void PluginCore::fileChosen(int index) {
+    loop_->post([this, index] { list_->chooseFile(index); });
+}
+
+void PluginCore::messageChosen(int index) {
+    loop_->post([this, index] { list_->chooseMessage(index); });
+}
+
+void PluginCore::editChosen() {
+    loop_->post([this] { list_->edit(); });
+}
+
+void PluginCore::doneChosen() {
+    loop_->post([this] { list_->done(); });
+}
+
+} // namespace anvbuild

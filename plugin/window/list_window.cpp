@@ -1,0 +1,214 @@
+// The list window and the view that carries the plug-in's calls to it on the GUI thread.
+#include "plugin/window/list_window.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace anvbuild {
+
+namespace {
+
+QString text(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+int selectedRow(const QListWidget& list) {
+    QList<QListWidgetItem*> items = list.selectedItems();
+    return items.isEmpty() ? -1 : list.row(items.first());
+}
+
+void fill(QListWidget& list, const std::vector<std::string>& lines) {
+    list.clear();
+    for (const std::string& line : lines)
+        list.addItem(text(line));
+}
+
+} // namespace
+
+ListWindow::ListWindow(ListActions* actions)
+    : QDialog(nullptr, Qt::Window), actions_(actions), files_(new QListWidget(this)),
+      messages_(new QListWidget(this)), edit_(new QPushButton("Edit selected file", this)),
+      done_(new QPushButton("Done", this)), compiler_(new QLabel(this)) {
+    setObjectName(QString::number(kListDialog));
+    setWindowTitle("List of Errors");
+    setAttribute(Qt::WA_QuitOnClose, false);
+    files_->setObjectName(QString::number(kFileList));
+    messages_->setObjectName(QString::number(kMessageList));
+    edit_->setObjectName(QString::number(kEditButton));
+    done_->setObjectName(QString::number(kDoneButton));
+    compiler_->setObjectName(QString::number(kCompilerText));
+    edit_->setAutoDefault(false);
+    done_->setAutoDefault(false);
+    edit_->setEnabled(false);
+    QFontMetrics metrics(font());
+    files_->setMinimumHeight(metrics.height() * 5);
+    messages_->setMinimumHeight(metrics.height() * 8);
+    messages_->setMinimumWidth(metrics.averageCharWidth() * 72);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel("File:-", this));
+    layout->addWidget(files_, 1);
+    layout->addWidget(new QLabel("Error:-", this));
+    layout->addWidget(messages_, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(edit_);
+    buttons->addWidget(done_);
+    buttons->addStretch();
+    buttons->addWidget(compiler_);
+    layout->addLayout(buttons);
+
+    // A choice is a selection: the current row that a list takes with the focus is none.
+    connect(files_, &QListWidget::itemSelectionChanged, this, [this] {
+        int row = selectedRow(*files_);
+        if (!quiet_ && row >= 0) actions_->fileChosen(row);
+    });
+    connect(messages_, &QListWidget::itemSelectionChanged, this, [this] {
+        int row = selectedRow(*messages_);
+        if (!quiet_ && row >= 0) actions_->messageChosen(row);
+    });
+    connect(messages_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { actions_->messageChosen(messages_->row(item)); });
+    connect(edit_, &QPushButton::clicked, this, [this] { actions_->editChosen(); });
+    connect(done_, &QPushButton::clicked, this, [this] { actions_->doneChosen(); });
+}
+
+void ListWindow::reject() {
+    actions_->doneChosen();
+}
+
+void ListWindow::setFiles(const std::vector<std::string>& files) {
+    quiet_ = true;
+    fill(*files_, files);
+    quiet_ = false;
+}
+
+void ListWindow::setMessages(const std::vector<std::string>& lines) {
+    quiet_ = true;
+    fill(*messages_, lines);
+    quiet_ = false;
+}
+
+void ListWindow::selectFile(int index) {
+    quiet_ = true;
+    files_->setCurrentRow(index);
+    quiet_ = false;
+}
+
+void ListWindow::setCompiler(const std::string& name) {
+    compiler_->setText(text(name));
+}
+
+void ListWindow::setWaiting(bool waiting) {
+    setEnabled(!waiting);
+    if (waiting)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+}
+
+void ListWindow::showAtCorner() {
+    if (!isVisible()) {
+        adjustSize();
+        show();
+    }
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect area = screen->availableGeometry();
+        QRect frame = frameGeometry();
+        move(area.x() + area.width() - frame.width() + (x() - frame.x()), area.y() + y() - frame.y());
+    }
+    raise();
+    activateWindow();
+    files_->setFocus();
+}
+
+namespace {
+
+// The plug-in's calls, posted to the GUI thread in order; the window may be gone by then.
+class ListWindowView : public ListView {
+public:
+    explicit ListWindowView(ListActions* actions) : state_(std::make_shared<State>()) {
+        post([actions](State& s) { s.window = new ListWindow(actions); });
+    }
+
+    void setFiles(const std::vector<std::string>& files) override {
+        onWindow([files](ListWindow& w) { w.setFiles(files); });
+    }
+    void setMessages(const std::vector<std::string>& lines) override {
+        onWindow([lines](ListWindow& w) { w.setMessages(lines); });
+    }
+    void selectFile(int index) override {
+        onWindow([index](ListWindow& w) { w.selectFile(index); });
+    }
+    void setEditEnabled(bool enabled) override {
+        onWindow([enabled](ListWindow& w) { w.editButton().setEnabled(enabled); });
+    }
+    void setCompiler(const std::string& name) override {
+        onWindow([name](ListWindow& w) { w.setCompiler(name); });
+    }
+    void showWindow() override {
+        onWindow([](ListWindow& w) { w.showAtCorner(); });
+    }
+    void hideWindow() override {
+        onWindow([](ListWindow& w) { w.hide(); });
+    }
+    void setWaiting(bool waiting) override {
+        onWindow([waiting](ListWindow& w) { w.setWaiting(waiting); });
+    }
+    void showBox(const std::string& caption, const std::string& message, bool warning) override {
+        post([caption, message, warning](State&) {
+            auto* box = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Critical,
+                                        text(caption), text(message), QMessageBox::Ok);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->show();
+        });
+    }
+    void destroy() override {
+        state_->gone = true;
+        delete state_->window.data();
+    }
+
+private:
+    struct State {
+        QPointer<ListWindow> window;
+        bool gone = false;
+    };
+
+    template <typename Work>
+    void post(Work work) {
+        std::shared_ptr<State> state = state_;
+        QMetaObject::invokeMethod(
+            qApp,
+            [state, work] {
+                if (!state->gone) work(*state);
+            },
+            Qt::QueuedConnection);
+    }
+    template <typename Work>
+    void onWindow(Work work) {
+        post([work](State& s) {
+            if (s.window) work(*s.window);
+        });
+    }
+
+    std::shared_ptr<State> state_;
+};
+
+} // namespace
+
+} // namespace anvbuild
+
+anvbuild::ListView* anvbuildCreateListView(anvbuild::ListActions* actions) {
+    if (!qApp) return nullptr;
+    return new anvbuild::ListWindowView(actions);
+}

@@ -1,0 +1,50 @@
+// libanvbuild-window.so: the list window "List of Errors" (dialog 100) in Qt, made and driven on
+// the GUI thread for the plug-in, whose logic runs on its own thread.
+#pragma once
+
+#include "plugin/list_view.h"
+
+#include <QDialog>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace anvbuild {
+
+class ListWindow : public QDialog {
+public:
+    explicit ListWindow(ListActions* actions);
+
+    void setFiles(const std::vector<std::string>& files);
+    void setMessages(const std::vector<std::string>& lines);
+    void selectFile(int index);
+    void setCompiler(const std::string& name);
+    void setWaiting(bool waiting);
+    // Shown at the top right corner of the screen, raised, with the focus.
+    void showAtCorner();
+
+    QListWidget& fileList() { return *files_; }
+    QListWidget& messageList() { return *messages_; }
+    QPushButton& editButton() { return *edit_; }
+    QLabel& compilerText() { return *compiler_; }
+
+protected:
+    // Closing the window (Esc, its close button) is "Done".
+    void reject() override;
+
+private:
+    ListActions* actions_;
+    QListWidget* files_;
+    QListWidget* messages_;
+    QPushButton* edit_;
+    QPushButton* done_;
+    QLabel* compiler_;
+    bool quiet_ = false; // a selection made for the logic, not by the user
+};
+
+} // namespace anvbuild
+
+// The window module's export (see plugin/list_view.h).
+extern "C" __attribute__((visibility("default"))) anvbuild::ListView*
+anvbuildCreateListView(anvbuild::ListActions* actions);

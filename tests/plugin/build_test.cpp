@@ -1,0 +1,141 @@
+// The plug-in's directives on a real make engine: ^build, ^defCompiler, ^defEditor and the
+// announcement after the variables pass.
+#include "plugin/plugin_core.h"
+
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using make_testing::EngineTest;
+
+anvbuild::PluginCore* current = nullptr;
+
+extern "C" int32_t coreFunc(KedgeHostServices* services, const char* text, int32_t pass) {
+    return current->reportFunc(services, text, pass);
+}
+extern "C" void coreErrors(KedgeHandle window, KedgeShareDescriptor* output, int32_t failed) {
+    current->reportErrors(window, output, failed);
+}
+
+// An engine with the plug-in linked as a host without windows links it.
+class BuildTest : public EngineTest {
+protected:
+    BuildTest() {
+        anvbuild::CoreConfig config;
+        config.memorySize = 1 << 20;
+        config.windowNumber = 5;
+        core = std::make_unique<anvbuild::PluginCore>(config);
+        current = core.get();
+        int32_t running = 0;
+        uint32_t thread = 0;
+        core->start(0, nullptr, &running, &thread);
+        EXPECT_EQ(running, 1);
+        anvil::PluginEntries entries;
+        entries.func = &coreFunc;
+        entries.errors = &coreErrors;
+        engine->linkPlugin(entries);
+    }
+    ~BuildTest() override {
+        core->kill();
+        current = nullptr;
+    }
+    std::unique_ptr<anvbuild::PluginCore> core;
+};
+
+TEST_F(BuildTest, BuildAddsTheHeadersItsSourcesInclude) {
+    file("a.c", 1000, "  #include \"x.h\"\n#include <stdio.h>\n\t#include \"no.h\"\n");
+    file("b.c", 1000, "#include \"y.h\"\n#include \"x.h\"\n");
+    file("x.h", 1000);
+    file("y.h", 1000);
+    load("^build(out,\n echo $[all]\n , 1){ a.c; b.c; }");
+    // The block became the sources, each followed by its headers in double quotes.
+    EXPECT_EQ(testMake(), "echo a.c x.h b.c y.h x.h\n");
+    EXPECT_NE(window.status().find("#I >+++>"), std::string::npos) << window.status();
+}
+
+TEST_F(BuildTest, AHeaderChangeRebuildsAndFileListsHoldTheHeaders) {
+    file("a.c", 1000, "#include \"x.h\"\n");
+    file("x.h", 3000);
+    file("out", 2000);
+    load("^build(out,\n made\n , 0){ a.c; }");
+    EXPECT_EQ(testMake(), "made\n"); // x.h is newer than out
+    engine->getfiles(anvil::FilesMode::All);
+    EXPECT_NE(engine->findFile("x.h"), "");
+}
+
+TEST_F(BuildTest, SourceNamesAreNeverReadAsMakeText) {
+    file("a$b;c/s.c", 1000);
+    load("^vars{ f = \"a$b;c/s.c\"; } ^build(out,\n echo $[all]\n , 1){ $f; }");
+    EXPECT_EQ(testMake(), "echo a$b;c/s.c\n") << window.status();
+}
+
+TEST_F(BuildTest, ASourceThatCannotBeReadStopsTheMake) {
+    load("^build(out, made, 1){ gone.c; } ^out{ after\n}");
+    EXPECT_EQ(testMake(), "");
+    EXPECT_NE(window.status().find("STOP - KEDGE cannot open-> " + dir.file("gone.c")),
+              std::string::npos)
+        << window.status();
+}
+
+TEST_F(BuildTest, NamesFromTheVariablesPassOnly) {
+    load("^defCompiler(gcc -O2); ^defEditor(/opt/q/quillet);", false);
+    std::string status = window.status();
+    EXPECT_NE(status.find("Use Compiler -> gcc -O2\n"), std::string::npos) << status;
+    EXPECT_NE(status.find("Use Editor -> /opt/q/quillet\n"), std::string::npos) << status;
+    window.reset();
+    testMake(); // the make pass leaves them alone
+    EXPECT_EQ(window.status().find("Use Compiler"), std::string::npos);
+}
+
+TEST_F(BuildTest, NamesLongerThanTheirFieldsFailTheDirective) {
+    struct Case {
+        std::string directive;
+        std::size_t length;
+        bool fails;
+    };
+    const Case cases[] = {{"defCompiler", 79, false}, {"defCompiler", 80, true},
+                          {"defEditor", 259, false},  {"defEditor", 260, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.directive + " " + std::to_string(c.length));
+        window.reset();
+        load("^" + c.directive + "(" + std::string(c.length, 'n') + ");", false);
+        EXPECT_EQ(window.status().find("STOP - KEDGE") != std::string::npos, c.fails)
+            << window.status();
+    }
+}
+
+TEST_F(BuildTest, TheAnnouncementTriesTheVariableService) {
+    load("^vars{ x = 1; }", false);
+    const std::string status = window.status();
+    for (const char* line :
+         {"KEDGE DLL Version V1.00.01.A.6F\n", "\t^defEditor(<Quillet installed path>){}\n",
+          "NOTE:- Allocating two additional memory buffers\n",
+          "rem this is a test message\n... kedge initialised\n"})
+        EXPECT_NE(status.find(line), std::string::npos) << line;
+    EXPECT_EQ(testMake(), "");
+    EXPECT_EQ(window.status().find("STOP"), std::string::npos);
+}
+
+TEST_F(BuildTest, UnknownDirectivesAreSkippedInEveryPass) {
+    load("^other(x){ y; } ^out{ ok\n}");
+    EXPECT_EQ(testMake(), "ok\n");
+    engine->getfiles(anvil::FilesMode::All);
+    EXPECT_EQ(window.status().find("STOP"), std::string::npos) << window.status();
+}
+
+// Without a list window the messages go to the status output, as the window would list them.
+TEST_F(BuildTest, WithoutWindowsTheMessagesGoToTheStatus) {
+    load("^out{ echo 'z.c:3:4: error: last'\n echo 'a.c:1:2: warning: first'\n"
+         " echo 'z.c:1:1: note: also'\n exit 1\n}");
+    window.reset();
+    engine->make(anvil::MakeMode::Update);
+    const std::string status = window.status();
+    std::size_t a = status.find("\na.c:1:2: warning: first\n");
+    std::size_t z = status.find("z.c:3:4: error: last\nz.c:1:1: note: also\n");
+    ASSERT_NE(a, std::string::npos) << status;
+    EXPECT_GT(z, a);
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// Compiler message lines, the include scan, the build memory and the make text ^build writes.
+#include "plugin/build_functions.h"
+#include "plugin/build_memory.h"
+#include "plugin/compiler_messages.h"
+#include "plugin/include_scan.h"
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace anvbuild;
+
+TEST(CompilerMessages, LinesOfBothForms) {
+    struct Case {
+        const char* line;
+        bool message;
+        const char* file;
+        std::uint32_t line_, column;
+    };
+    const Case cases[] = {
+        {"a.c(12:5) : error E1: bad", true, "a.c", 12, 4},
+        {"src/x.c:3:7: error: expected ';'", true, "src/x.c", 3, 6},
+        {"/p q/x.c:3:7: warning: unused (f)", true, "/p q/x.c", 3, 6},
+        {"x.c:9:1: note: declared here", true, "x.c", 9, 0},
+        {"x.c:2:1: fatal error: y.h: No such file", true, "x.c", 2, 0},
+        {"x.c:120: error: no column", true, "x.c", 120, 0},
+        {"x.c:70000:80000: error: far", true, "x.c", 70000, 79999},
+        {"x.c:99999999999:1: error: huge", true, "x.c", 4294967295u, 0},
+        {"cc1: warning: command line option", true, "", 0, 0}, // no "(": no file
+        {"collect2: error: ld returned 1 exit status", true, "", 0, 0},
+        {"b.c(3) : fatal C1: x", true, "b.c", 3, 0},
+        {"x.c: In function 'main':", false, "", 0, 0},
+        {"x.c:3:7: In some other form", false, "", 0, 0},
+        {"all is well", false, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::optional<CompilerMessage> m = parseMessageLine(c.line);
+        ASSERT_EQ(m.has_value(), c.message);
+        if (!m) continue;
+        EXPECT_EQ(m->file, c.file);
+        EXPECT_EQ(m->line, c.line_);
+        EXPECT_EQ(m->column, c.column);
+        EXPECT_EQ(m->text, c.line);
+    }
+}
+
+TEST(CompilerMessages, ScanCollectsFilesOnceSortedAndLeavesTheOffsetAtZero) {
+    std::string text = "cc -c b.c\nb.c:1:2: error: one\r\nz.c:1:1: warning: w\n"
+                       "a.c(4:2) : error: two\nb.c:5:1: error: three\nplain\n" +
+                       std::string(300, 'x') + ": error: long";
+    KedgeShareDescriptor output{};
+    output.text = text.data();
+    output.length = static_cast<std::uint32_t>(text.size());
+    std::vector<CompilerMessage> messages = scanMessages(output);
+    EXPECT_EQ(output.scanOffset, 0u);
+    ASSERT_EQ(messages.size(), 5u);
+    EXPECT_EQ(messages[0].text, "b.c:1:2: error: one"); // the CR went with the line end
+    EXPECT_EQ(messages[4].text.size(), kMessageShown);
+    EXPECT_EQ(messageFiles(messages), (std::vector<std::string>{"a.c", "b.c", "z.c"}));
+}
+
+TEST(CompilerMessages, CutNeverSplitsACharacter) {
+    std::string text = std::string(259, 'a') + "\xC3\xA9" + "b";
+    EXPECT_EQ(cutText(text, 260), std::string(259, 'a'));
+    EXPECT_EQ(cutText("short", 260), "short");
+}
+
+TEST(IncludeScan, WhichLinesNameAHeader) {
+    struct Case {
+        const char* line;
+        IncludeLine kind;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"  #include \"x.h\"", IncludeLine::Header, "x.h"},
+        {"#include\t\"sub dir/y.h\" // \"z.h\"", IncludeLine::Header, "sub dir/y.h"},
+        {"\t#include \"x.h\"", IncludeLine::None, ""}, // a tab before it
+        {"#include <stdio.h>", IncludeLine::None, ""},
+        {"#include <stdio.h> /* for \"printf\" */", IncludeLine::None, ""},
+        {"#include \"open.h", IncludeLine::None, ""}, // no closing quote
+        {"#include \"\"", IncludeLine::None, ""},
+        {"x = 1; #include \"x.h\"", IncludeLine::None, ""},
+        {"#include \"a;b.h\"", IncludeLine::Refused, ""},
+        {"#include \"a$x.h\"", IncludeLine::Refused, ""},
+        {"#include \"^out{ rm -rf x }.h\"", IncludeLine::Refused, ""},
+        {"#include \"a\x01.h\"", IncludeLine::Refused, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string name;
+        EXPECT_EQ(includeLine(c.line, name), c.kind);
+        EXPECT_EQ(name, c.name);
+    }
+}
+
+TEST(IncludeScan, ReadsRegularFilesOnly) {
+    testing_support::TempDir dir;
+    std::string source = dir.write(
+        "a.c", "#include \"a.h\"\r\n" + std::string(5000, ' ') + "#include \"lost.h\"\n" +
+                   "#include \"b;.h\"\n#include \"last.h\"");
+    IncludeScan scan;
+    ASSERT_EQ(scanIncludes(source, scan), 0u);
+    EXPECT_EQ(scan.headers, (std::vector<std::string>{"a.h", "last.h"}));
+    EXPECT_EQ(scan.refused, 1);
+    ASSERT_EQ(scanIncludes(dir.write("empty.c", ""), scan), 0u);
+    EXPECT_TRUE(scan.headers.empty());
+    EXPECT_EQ(scanIncludes(dir.file("missing.c"), scan), platform::rc::FileNotFound);
+    std::string fifo = dir.file("fifo.c");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(scanIncludes(fifo, scan), platform::rc::AccessDenied); // never waits for a writer
+    EXPECT_EQ(scanIncludes(dir.path(), scan), platform::rc::AccessDenied);
+}
+
+TEST(BuildMemory, GrowsByPagesUpToItsReserveAndShrinksBack) {
+    BuildMemory memory;
+    ASSERT_EQ(memory.reserve(kBuildMemoryReserve + 3 * platform::kPageSize), 0u);
+    EXPECT_EQ(memory.assign("head{"), 0u);
+    EXPECT_EQ(memory.committed(), platform::kPageSize);
+    EXPECT_EQ(memory.append(std::string(5000, 'x')), 0u);
+    EXPECT_EQ(memory.committed(), 2 * platform::kPageSize);
+    EXPECT_EQ(memory.length(), 5005u);
+    // Three pages would reach the reserve at the top: refused, the text unchanged.
+    EXPECT_EQ(memory.append(std::string(4000, 'y')), platform::rc::NotEnoughMemory);
+    EXPECT_EQ(memory.length(), 5005u);
+    EXPECT_EQ(std::string(memory.text()).substr(0, 5), "head{");
+    EXPECT_EQ(memory.trim(), 0u);
+    EXPECT_EQ(memory.length(), 0u);
+    EXPECT_EQ(memory.committed(), platform::kPageSize);
+    memory.region().failCommitsWith(platform::rc::NotEnoughMemory);
+    EXPECT_EQ(memory.assign(std::string(6000, 'z')), platform::rc::NotEnoughMemory);
+}
+
+TEST(BuildText, ValuesReadBackAsThemselves) {
+    EXPECT_EQ(makeText("src/a.c"), "src/a.c");
+    EXPECT_EQ(makeText("/p q/a.c"), "/p q/a.c");
+    EXPECT_EQ(makeText("/p$x;y/a.c"), "\"/p$x;y/a.c\"");
+    EXPECT_EQ(makeText("/q\"%/a.c"), "\"/q%\"%%/a.c\"");
+    EXPECT_EQ(makeText("\"a"), "\"\"a\""); // the first byte is content as it is
+    EXPECT_EQ(makeText(" lead"), "\" lead\"");
+    EXPECT_EQ(makeText(""), "");
+}
+
+TEST(BuildText, TheArgumentListEndsAtItsOwnParenthesis) {
+    const char* plain = "^build(a.o, cc -c a.c, 0){ a.c; }\x1A";
+    EXPECT_EQ(argumentListEnd(plain), plain + 24);
+    const char* quoted = "^build(a.o, \"cc -DX=f(1) %\" x\", 0){ a.c; }\x1A";
+    EXPECT_EQ(*argumentListEnd(quoted), ')');
+    EXPECT_EQ(argumentListEnd(quoted), std::strchr(quoted, '{') - 1);
+    EXPECT_EQ(argumentListEnd("^build{ a.c; }\x1A"), nullptr);
+    EXPECT_EQ(argumentListEnd("^build(a.o, \"open\x1A"), nullptr);
+}
+
+} // namespace

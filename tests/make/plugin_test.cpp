@@ -167,6 +167,30 @@ TEST_F(PluginTest, FailRaisesAStopInThePass) {
     EXPECT_TRUE(engine->aborted());
 }
 
+// No exception crosses the plug-in's frames: a STOP met inside a service comes back as a
+// return, the rest of the call's services do nothing, and the pass ends once it returns.
+TEST_F(PluginTest, AStopInsideAServiceWaitsForThePluginToReturn) {
+    std::vector<std::string> seen;
+    pluginFunc = [&](KedgeHostServices* s, const char* text, int pass) {
+        if (pass != anvil::kMakemake) return 0;
+        const char* make = std::strstr(text, "^make");
+        seen.push_back(std::to_string(s->dispatch(make, 2)));
+        s->print("after the stop\n");
+        KedgeArgumentRequest r{};
+        r.text = text;
+        s->getArgument(&r);
+        seen.push_back(r.value ? "value" : "none");
+        return 0;
+    };
+    load("^out{ first\n} ^build(x); ^make(t, cc, 0){ gone.c; } ^out{ second\n}");
+    EXPECT_EQ(testMake(), "first\n");
+    EXPECT_EQ(seen, (std::vector<std::string>{"0", "none"}));
+    EXPECT_NE(window.status().find("STOP - file not found-> "), std::string::npos)
+        << window.status();
+    EXPECT_EQ(window.status().find("after the stop"), std::string::npos);
+    EXPECT_TRUE(engine->aborted());
+}
+
 TEST_F(PluginTest, DefinitionsMadeDuringTheAnnouncementAreSeenLater) {
     pluginFunc = [](KedgeHostServices* s, const char*, int pass) {
         if (pass == KEDGE_ANNOUNCE) {

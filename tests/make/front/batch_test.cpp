@@ -226,15 +226,22 @@ TEST(AnvilBatch, NoFolderNameRunsWhatTheUserDidNotWrite) {
     EXPECT_TRUE(testing_support::fileExists(folder + "/too"));
 }
 
-// anvil -B loads no window library: the maps of the running program, read by its own run.
+// anvil -B loads no window library, with the build plug-in too: the maps of the running
+// program, read by its own run.
 TEST(AnvilBatch, LoadsNoQtLibrary) {
     TempDir dir;
     dir.write("p.mak", "^out{ \"@cat /proc/$PPID/maps\"\n}");
-    ProgramResult r = anvil({"-B", "-R", "p.mak"}, dir.path());
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("libc.so"), std::string::npos) << "the maps of the running anvil";
-    EXPECT_EQ(r.out.find("Qt"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("libGL"), std::string::npos) << r.out;
+    for (bool plugin : {false, true}) {
+        SCOPED_TRACE(plugin ? "with -E anvbuild" : "without a plug-in");
+        std::vector<std::string> args = {"-B", "-R", "p.mak"};
+        if (plugin) args.insert(args.begin(), "-Eanvbuild");
+        ProgramResult r = anvil(args, dir.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("libc.so"), std::string::npos) << "the maps of the running anvil";
+        EXPECT_EQ(r.out.find("libanvbuild.so") != std::string::npos, plugin) << r.out;
+        EXPECT_EQ(r.out.find("Qt"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("libGL"), std::string::npos) << r.out;
+    }
 }
 
 // Window mode is the window program, started in anvil's place (here on the offscreen

@@ -1,0 +1,70 @@
+// The build plug-in in batch mode, with the real compiler: its directives work, and the
+// messages it found are written to standard error after the run.
+#include "run_program.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+namespace {
+
+using testing_support::ProgramResult;
+using testing_support::TempDir;
+
+constexpr char kProject[] = "^defCompiler(cc);\n"
+                            "^vars{ src = $_defpath; }\n"
+                            "^filepath($src);\n"
+                            "^build(main.o,\n"
+                            " cc -c '$src/main.c' -o $[out] \"|| exit $?\"\n"
+                            " , 0){ main.c; }\n";
+
+TEST(AnvbuildBatch, ACompileErrorIsListedWithItsPlaceAndFailsTheRun) {
+    TempDir dir;
+    dir.write("p q.mak", kProject);
+    dir.write("main.h", "int twice(int x);\n");
+    dir.write("main.c", "#include \"main.h\"\nint twice(int x) { return x * 2 }\n");
+    ProgramResult r = testing_support::runProgram(
+        {ANVIL_PROGRAM, "-B", "-E", "anvbuild", "-R", dir.file("p q.mak")}, {}, dir.path());
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.exitCode, 255) << r.err; // the run failed, not the make
+    EXPECT_NE(r.err.find("KEDGE link -> anvbuild RUNNING\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("#I >+>"), std::string::npos) << "main.h was found: " << r.err;
+    // After the run's last status line, one message a line with its file, line and column.
+    std::size_t end = r.err.find("END *****   -> exit(1)\n");
+    ASSERT_NE(end, std::string::npos) << r.err;
+    std::string listed = r.err.substr(end + 23);
+    EXPECT_TRUE(std::regex_match(listed, std::regex(dir.file("main.c") +
+                                                    ":2:[0-9]+: error: expected [^\n]*\n")))
+        << listed;
+    // The compiler's own output stays on standard output.
+    EXPECT_NE(r.out.find("error: expected"), std::string::npos) << r.out;
+}
+
+TEST(AnvbuildBatch, ACleanBuildListsNothingAndSucceeds) {
+    TempDir dir;
+    dir.write("p.mak", kProject);
+    dir.write("main.h", "int twice(int x);\n");
+    dir.write("main.c", "#include \"main.h\"\nint twice(int x) { return x * 2; }\n");
+    ProgramResult r = testing_support::runProgram(
+        {ANVIL_PROGRAM, "-B", "-Eanvbuild", "-R", dir.file("p.mak")}, {}, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(testing_support::fileExists(dir.file("main.o")));
+    EXPECT_EQ(r.err.find(": error"), std::string::npos) << r.err;
+}
+
+TEST(AnvbuildBatch, APluginThatCannotBeFoundIsReportedAndTheWorkGoesOn) {
+    TempDir dir;
+    dir.write("p.mak", "^build(x); ^out{ \"@echo still here\"\n}");
+    ProgramResult r = testing_support::runProgram(
+        {ANVIL_PROGRAM, "-B", "-Enosuch", "-R", dir.file("p.mak")}, {}, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("nosuch: The system cannot find the file specified.\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("KEDGE link"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "still here\n");
+}
+
+} // namespace

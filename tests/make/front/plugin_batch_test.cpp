@@ -20,13 +20,18 @@ constexpr char kProject[] = "^defCompiler(cc);\n"
                             " cc -c '$src/main.c' -o $[out] \"|| exit $?\"\n"
                             " , 0){ main.c; }\n";
 
-TEST(AnvbuildBatch, ACompileErrorIsListedWithItsPlaceAndFailsTheRun) {
-    TempDir dir;
+// Builds main.c (which includes main.h) with anvil -B -E anvbuild -R.
+ProgramResult buildMain(const TempDir& dir, const std::string& mainC) {
     dir.write("p q.mak", kProject);
     dir.write("main.h", "int twice(int x);\n");
-    dir.write("main.c", "#include \"main.h\"\nint twice(int x) { return x * 2 }\n");
-    ProgramResult r = testing_support::runProgram(
+    dir.write("main.c", "#include \"main.h\"\n" + mainC);
+    return testing_support::runProgram(
         {ANVIL_PROGRAM, "-B", "-E", "anvbuild", "-R", dir.file("p q.mak")}, {}, dir.path());
+}
+
+TEST(AnvbuildBatch, ACompileErrorIsListedWithItsPlaceAndFailsTheRun) {
+    TempDir dir;
+    ProgramResult r = buildMain(dir, "int twice(int x) { return x * 2 }\n");
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.exitCode, 255) << r.err; // the run failed, not the make
     EXPECT_NE(r.err.find("KEDGE link -> anvbuild RUNNING\n"), std::string::npos) << r.err;
@@ -44,11 +49,7 @@ TEST(AnvbuildBatch, ACompileErrorIsListedWithItsPlaceAndFailsTheRun) {
 
 TEST(AnvbuildBatch, ACleanBuildListsNothingAndSucceeds) {
     TempDir dir;
-    dir.write("p.mak", kProject);
-    dir.write("main.h", "int twice(int x);\n");
-    dir.write("main.c", "#include \"main.h\"\nint twice(int x) { return x * 2; }\n");
-    ProgramResult r = testing_support::runProgram(
-        {ANVIL_PROGRAM, "-B", "-Eanvbuild", "-R", dir.file("p.mak")}, {}, dir.path());
+    ProgramResult r = buildMain(dir, "int twice(int x) { return x * 2; }\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(testing_support::fileExists(dir.file("main.o")));
     EXPECT_EQ(r.err.find(": error"), std::string::npos) << r.err;

@@ -1,0 +1,127 @@
+// The build plug-in in anvil's window, end to end on the offscreen platform: a build with a
+// compile error (the real compiler), the list window, and a real quillet that the list window
+// starts, links to and moves to the message.
+#include "make/window/main_window.h"
+
+#include "editor/files/edit_link_protocol.h"
+#include "platform/window_link.h"
+#include "qt_fixture.h"
+#include "temp_dir.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <regex>
+#include <unistd.h>
+
+namespace {
+
+using testing_support::waitUntil;
+namespace el = quillet::edit_link;
+
+QWidget* topLevel(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name) return w;
+    return nullptr;
+}
+
+// The window of another process of ours on the window bus: the editor.
+platform::WindowHandle otherWindow() {
+    std::string folder;
+    if (platform::linkFolder(folder) != 0) return 0;
+    platform::WindowHandle found = 0;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string name = e->d_name;
+            if (name.rfind("win-", 0) != 0) continue;
+            auto handle = static_cast<platform::WindowHandle>(std::stoul(name.substr(4)));
+            if (handle / platform::kWindowsPerProcess != static_cast<unsigned>(::getpid()))
+                found = handle;
+        }
+        ::closedir(d);
+    }
+    return found;
+}
+
+TEST(PluginWindow, TheListOpensALinkedEditorAtTheMessage) {
+    testing_support::ensureApplication();
+    testing_support::TempDir dir;
+    dir.write("greet.h", "void greet(void);\n");
+    dir.write("main.c", "#include \"greet.h\"\n\nint main(void) { return 0 }\n");
+    dir.write("p.mak", std::string("^defCompiler(cc); ^defEditor(") + QUILLET_PROGRAM + ");\n"
+                       "^vars{ src = $_defpath; }\n"
+                       "^build(main.o,\n cc -c '$src/main.c' -o main.o\n , 0){ main.c; }\n");
+    anvil::CommandLine line =
+        *anvil::parseCommandLine({"-R", "-E", ANVBUILD_PLUGIN, dir.file("p.mak")}).line;
+    anvil::EngineConfig config;
+    config.areaSize = 16u << 20;
+    platform::Profile profile(dir.file("config/user.ini"));
+    auto window = std::make_unique<anvil::MainWindow>(line, dir.path(), profile, config);
+    window->show();
+    window->start();
+
+    // The failed build opens the list window at the top right of the screen.
+    QWidget* list = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (list = topLevel("100")) && list->isVisible(); }, 30000))
+        << window->panes().status().toPlainText().toStdString();
+    auto* files = list->findChild<QListWidget*>("101");
+    auto* messages = list->findChild<QListWidget*>("102");
+    auto* edit = list->findChild<QPushButton*>("103");
+    ASSERT_TRUE(files && messages && edit);
+    ASSERT_EQ(files->count(), 1);
+    EXPECT_EQ(files->item(0)->text().toStdString(), dir.file("main.c"));
+    QRect area = list->screen()->availableGeometry();
+    EXPECT_EQ(list->frameGeometry().right(), area.right());
+    EXPECT_EQ(list->frameGeometry().top(), area.top());
+    EXPECT_EQ(window->plugin().statistics()[2], "");
+
+    // The File menu's "Error List" is enabled after a failed build.
+    QMenu* fileMenu = window->menu(anvil::menu::File);
+    emit fileMenu->aboutToShow();
+    QAction* item = nullptr;
+    for (QAction* a : fileMenu->actions())
+        if (a->data().toInt() == 2700) item = a;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text().toStdString(), "&Error List");
+    EXPECT_TRUE(item->isEnabled());
+
+    // Choosing the file lists its message; the host finds its project path.
+    files->setCurrentRow(0);
+    ASSERT_TRUE(waitUntil([&] { return messages->count() == 1 && edit->isEnabled(); }, 10000));
+    std::smatch place;
+    std::string message = messages->item(0)->text().toStdString();
+    ASSERT_TRUE(std::regex_search(message, place, std::regex(":3:([0-9]+): error:"))) << message;
+    const std::uint32_t column = std::stoul(place[1]) - 1;
+
+    // "Edit selected file" starts quillet, which links: the button goes grey.
+    edit->click();
+    ASSERT_TRUE(waitUntil([&] { return !edit->isEnabled(); }, 20000));
+    platform::WindowHandle editor = otherWindow();
+    ASSERT_NE(editor, 0u);
+    EXPECT_EQ(window->plugin().statistics()[2], "Edit Linked");
+
+    // Choosing the message moves the editor to its line and column.
+    messages->setCurrentRow(0);
+    std::uint32_t position = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            platform::sendMessage(editor, {el::kQueryMessage, el::kPosition, 0}, position, 2000);
+            return position == el::packPosition(3, column);
+        },
+        10000))
+        << "line " << (position & 0xFFFF) << " column " << (position >> 16);
+
+    // Closing anvil stops the plug-in, which closes the editor; nothing waits for ever.
+    window->close();
+    window.reset();
+    EXPECT_EQ(topLevel("100"), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return otherWindow() == 0; }, 20000));
+}
+
+} // namespace

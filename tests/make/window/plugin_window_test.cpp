@@ -117,6 +117,15 @@ TEST(PluginWindow, TheListOpensALinkedEditorAtTheMessage) {
         10000))
         << "line " << (position & 0xFFFF) << " column " << (position >> 16);
 
+    // Done hides the list and closes the editor; File > Error List shows the list again.
+    list->findChild<QPushButton*>("1")->click();
+    ASSERT_TRUE(waitUntil([&] { return !list->isVisible() && otherWindow() == 0; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return edit->isEnabled(); }, 5000));
+    item->trigger();
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }, 5000));
+    edit->click();
+    ASSERT_TRUE(waitUntil([&] { return !edit->isEnabled() && otherWindow() != 0; }, 20000));
+
     // Closing anvil stops the plug-in, which closes the editor; nothing waits for ever.
     window->close();
     window.reset();

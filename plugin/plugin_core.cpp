@@ -71,6 +71,8 @@ void PluginCore::start(KedgeHandle frame, void* module, std::int32_t* running,
             return startState_ != StartState::Starting;
         });
         if (!answered || startState_ == StartState::Failed) {
+            // Too late counts as failed: a thread that gets ready now ends at once.
+            startState_ = StartState::Failed;
             lock.unlock();
             loop_->requestStop();
             thread_.join();
@@ -160,10 +162,13 @@ void PluginCore::onThread(const std::function<void(ErrorList&)>& task) {
 
 void PluginCore::threadMain() {
     threadId_ = static_cast<std::uint32_t>(::syscall(SYS_gettid));
+    // False when the start has already been given up.
     auto report = [this](StartState state) {
         std::lock_guard lock(startMutex_);
+        if (startState_ != StartState::Starting) return false;
         startState_ = state;
         startChanged_.notify_all();
+        return true;
     };
     if (platform::ReturnCode code = memory_.reserve(config_.memorySize)) {
         showPluginError("@DosQuerySysInfo", code);
@@ -181,12 +186,13 @@ void PluginCore::threadMain() {
     // Without the socket the list still works; starting an editor says why it cannot.
     listener_.listen(config_.windowNumber);
     running_ = 1;
-    report(StartState::Ready);
-
-    createWindow();
-    loop_->run(&listener_, [this](const platform::WindowMessage& m, bool) {
-        return list_->editorMessage(m);
-    });
+    if (report(StartState::Ready)) {
+        createWindow();
+        loop_->run(&listener_, [this](const platform::WindowMessage& m, bool) {
+            return list_->editorMessage(m);
+        });
+    }
+    running_ = 0;
 
     listener_.close();
     exchange_.release();

@@ -104,7 +104,10 @@ TEST(PluginWindow, TheListOpensALinkedEditorAtTheMessage) {
     ASSERT_TRUE(waitUntil([&] { return !edit->isEnabled(); }, 20000));
     platform::WindowHandle editor = otherWindow();
     ASSERT_NE(editor, 0u);
-    EXPECT_EQ(window->plugin().statistics()[2], "Edit Linked");
+    anvil::StatisticsSnapshot stats = window->statisticsSnapshot();
+    EXPECT_TRUE(stats.pluginLinked);
+    EXPECT_EQ(stats.pluginTexts[0].substr(0, 7), "size = ");
+    EXPECT_EQ(stats.pluginTexts[2], "Edit Linked");
 
     // Choosing the message moves the editor to its line and column.
     messages->setCurrentRow(0);

@@ -1,0 +1,76 @@
+// The script test fixture.
+#include "script_fixture.h"
+
+#include "temp_dir.h"
+
+namespace script_testing {
+
+using namespace quillet::script;
+
+ScriptTest::ScriptTest() : engine(te.ed, host) {}
+
+namespace {
+
+std::vector<std::string> newBoxes(const FakeHost& host, std::size_t& seen) {
+    const std::vector<std::string> all = host.boxes();
+    std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end());
+    seen = all.size();
+    return fresh;
+}
+
+} // namespace
+
+std::vector<std::string> ScriptTest::run(std::string_view script) {
+    EXPECT_TRUE(engine.loadText(script));
+    engine.runNow(RunOrigin::TypedScript);
+    return newBoxes(host, seenBoxes_);
+}
+
+std::vector<std::string> ScriptTest::runFile(std::string_view contents) {
+    testing_support::TempDir dir;
+    EXPECT_TRUE(engine.loadFile(dir.write("test.scr", contents)));
+    engine.runNow(RunOrigin::TypedScript);
+    return newBoxes(host, seenBoxes_);
+}
+
+std::string ScriptTest::lastBox() const {
+    const std::vector<std::string> all = host.boxes();
+    return all.size() > seenBoxes_ || all.empty() ? "" : all.back();
+}
+
+std::string ScriptTest::number(std::string_view expression) {
+    const std::vector<std::string> boxes = run("set(hp9, " + std::string(expression) + ");");
+    if (!boxes.empty()) return boxes.back();
+    return std::to_string(reg(9));
+}
+
+std::string ScriptTest::text(std::string_view expression) {
+    const std::vector<std::string> boxes = run("strf(\"%s\", " + std::string(expression) + ");");
+    if (!boxes.empty()) return boxes.back();
+    return engine.interpreter().formatArea();
+}
+
+void ScriptTest::expectNumbers(std::initializer_list<ScriptCase> cases) {
+    for (const ScriptCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(number(c.input), c.expected);
+    }
+}
+
+void ScriptTest::expectTexts(std::initializer_list<ScriptCase> cases) {
+    for (const ScriptCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(text(c.input), c.expected);
+    }
+}
+
+void ScriptTest::expectRuns(std::initializer_list<ScriptCase> cases, bool asFile) {
+    for (const ScriptCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        engine.interpreter().registers().cells[9] = 0;
+        const std::vector<std::string> boxes = asFile ? runFile(c.input) : run(c.input);
+        EXPECT_EQ(boxes.empty() ? std::to_string(reg(9)) : boxes.back(), c.expected);
+    }
+}
+
+} // namespace script_testing

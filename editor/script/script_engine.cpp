@@ -218,7 +218,8 @@ void ScriptEngine::threadBody() {
 }
 
 bool ScriptEngine::onScriptThread() const {
-    return threadStarted_ && threadId_.load() == std::this_thread::get_id();
+    // Set by the script thread itself: the default id is no thread's.
+    return threadId_.load() == std::this_thread::get_id();
 }
 
 bool ScriptEngine::stop(bool wait) {

@@ -39,8 +39,8 @@ const Table& table() {
     static const Table t = [] {
         Table built;
         std::unordered_map<std::string_view, CommandRow> provided;
-        for (auto group : {flowCommands(), valueCommands(), stringCommands(), editingCommands(),
-                           systemCommands()})
+        for (auto group : {flowCommands(), valueCommands(), stringCommands(), motionCommands(),
+                           editingCommands(), systemCommands()})
             for (const CommandRow& row : group)
                 provided.emplace(row.name, row);
         built.rows.reserve(kDispatchOrder.size());

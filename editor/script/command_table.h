@@ -46,6 +46,7 @@ struct CommandRow {
 std::span<const CommandRow> flowCommands();
 std::span<const CommandRow> valueCommands();
 std::span<const CommandRow> stringCommands();
+std::span<const CommandRow> motionCommands();
 std::span<const CommandRow> editingCommands();
 std::span<const CommandRow> systemCommands();
 

@@ -3,6 +3,7 @@
 
 #include "editor/script/interpreter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -14,6 +15,11 @@ inline constexpr std::array<Interpreter::Keyword, 18> kComparisonKeywords = {{
     {"lt_noca", 4}, {"lt", 5},  {"lt_case", 5},  {"ge_noca", 6}, {"ge", 7},  {"ge_case", 7},
     {"gt_noca", 8}, {"gt", 9},  {"gt_case", 9},  {"le_noca", 10}, {"le", 11}, {"le_case", 11},
 }};
+
+// A count argument kept within 0 ... most.
+inline std::uint32_t countWithin(std::int64_t n, std::uint32_t most) {
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(n, 0, most));
+}
 
 // The wildcard byte (written \? in a literal): matches any byte where the pattern has it.
 inline constexpr unsigned char kWildcardByte = 0x1E;

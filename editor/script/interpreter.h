@@ -163,6 +163,7 @@ public:
 
     // ---- For commands: the main thread and the fixed areas.
     std::optional<int> request(const ScriptRequest& r) { return requests_.submit(r); }
+    void alarm(int kind) { requests_.alarm(kind); }
     std::string& formatArea() { return formatArea_; }
     std::string& titleArea() { return titleArea_; }
     const std::string& versionText() const { return version_; }

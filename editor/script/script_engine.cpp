@@ -22,18 +22,6 @@ struct ScriptEngine::Pending {
     int answer = 0;
 };
 
-int serveRequest(ScriptHost& host, const ScriptRequest& r) {
-    switch (r.kind) {
-    case RequestKind::MessageBox: return host.messageBox(r.caption, r.text, r.buttons, r.icon);
-    case RequestKind::Clipboard: return host.clipboard(static_cast<ClipboardOp>(r.code));
-    case RequestKind::ClipboardText: return host.setClipboardText(r.text) ? 1 : 0;
-    case RequestKind::Send: return host.sendCommand(r.code);
-    case RequestKind::File:
-        return static_cast<int>(host.fileOperation(r.text, static_cast<std::uint32_t>(r.code)));
-    }
-    return 0;
-}
-
 ScriptEngine::ScriptEngine(Editor& ed, ScriptHost& host, EngineOptions options)
     : ed_(ed), host_(host), options_(options), store_(ed), strings_(ed),
       interpreter_(ed, store_, strings_, *this, signals_) {}
@@ -255,6 +243,10 @@ bool ScriptEngine::stop(bool wait) {
 }
 
 // ---- The request handshake
+
+void ScriptEngine::alarm(int kind) {
+    host_.alarm(kind);
+}
 
 std::optional<int> ScriptEngine::submit(const ScriptRequest& r) {
     if (!onScriptThread()) return serveRequest(host_, r);

@@ -94,6 +94,7 @@ private:
     struct Pending;
 
     std::optional<int> submit(const ScriptRequest& r) override;
+    void alarm(int kind) override;
     bool onScriptThread() const;
     void threadBody();
     void startThread();

@@ -64,6 +64,8 @@ public:
     // A request waits: have ScriptEngine::serveRequests called on the serving thread soon.
     virtual void requestWaiting() = 0;
     virtual void beeps(Beeps pattern) = 0;
+    // The desktop alarm of alarm(): 0 warning, 1 note, 2 error (other values as given).
+    virtual void alarm(int kind) { (void)kind; }
 
     // ---- Requests, on the serving thread.
     // A modal box; returns the id of the button that closed it.

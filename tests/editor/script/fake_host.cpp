@@ -25,6 +25,11 @@ void FakeHost::beeps(Beeps pattern) {
     events_.push_back(pattern == Beeps::RequestTimeout ? "beep request" : "beep stop");
 }
 
+void FakeHost::alarm(int kind) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    events_.push_back("alarm " + std::to_string(kind));
+}
+
 int FakeHost::messageBox(const std::string& caption, const std::string& text, quillet::Buttons,
                          quillet::Icon) {
     std::lock_guard<std::mutex> lk(mutex_);

@@ -17,6 +17,7 @@ public:
     void scriptDone(const quillet::script::RunEnd& end) override;
     void requestWaiting() override;
     void beeps(quillet::script::Beeps pattern) override;
+    void alarm(int kind) override;
     int messageBox(const std::string& caption, const std::string& text, quillet::Buttons buttons,
                    quillet::Icon icon) override;
     int clipboard(quillet::script::ClipboardOp op) override;
@@ -30,7 +31,7 @@ public:
     std::vector<std::string> boxes() const;
     std::vector<std::uint32_t> states() const;
     std::vector<quillet::script::RunEnd> ends() const;
-    std::vector<std::string> events() const; // "beep ...", "clipboard N", "send N", "file ..."
+    std::vector<std::string> events() const; // "beep ...", "alarm N", "clipboard N", "send N", "file ..."
     std::string clipboardText() const;
     int waitingNotices() const;
 

@@ -33,6 +33,12 @@ struct CommandHead {
     std::uint32_t afterBlanks = kUnknown;   // after the head and the blanks that follow it
     std::uint32_t afterComments = kUnknown; // after the head, blanks and comments
     std::uint32_t blockEnd = kUnknown;      // after the block that follows (skip block)
+    std::uint32_t statementEnd = kUnknown;  // after its terminator or block, as a statement
+    std::uint32_t nextStart = kUnknown;     // the next statement (blanks and comments skipped)
+    CommandHead* nextHead = nullptr;        // that statement's head, once it has run
+    std::uint32_t bodyStart = kUnknown;     // a braced block's first statement
+    CommandHead* bodyHead = nullptr;        // and its head
+    bool checked = false;                   // its class and count were found right
     BlockShape shape = BlockShape::Unknown;
     std::uint32_t blockStart = 0; // the single statement, or the character after "{"
     // Per argument: its compiled expression or its name's resolution, made on first use.

@@ -27,9 +27,14 @@ struct Step {
 Step readStep(Interpreter& in, CommandHead& h) {
     Step s;
     in.evaluate(h, 0, s.target);
-    Slot current = s.target;
-    in.resolve(current);
-    s.value = in.toInteger(current);
+    const ScriptValue& target = s.target.value();
+    if (target.kind == ValueKind::Name && target.site) {
+        s.value = in.integerOfName(*target.site);
+    } else {
+        Slot current = s.target;
+        in.resolve(current);
+        s.value = in.toInteger(current);
+    }
     if (h.argCount > 1) s.step = in.integerArgument(h, 1);
     return s;
 }

@@ -146,9 +146,12 @@ std::uint32_t Interpreter::headEnd() const {
 
 std::uint32_t Interpreter::executeStatement(std::uint32_t p, Slot& r, CallMode mode) {
     if (scanner_.atEnd(p)) return 0;
+    return runStatement(headAt(p), r, mode) - p;
+}
+
+std::uint32_t Interpreter::runStatement(CommandHead& h, Slot& r, CallMode mode) {
     const CallMode saved = callMode_;
     callMode_ = mode;
-    CommandHead& h = headAt(p);
     frames_[depth_] = &h;
     poll();
     const char* head = scanner_.text() + h.pos;
@@ -173,6 +176,8 @@ std::uint32_t Interpreter::executeStatement(std::uint32_t p, Slot& r, CallMode m
         q = h.afterBlanks;
         if (scanner_.atEnd(q) || !continuesArgument(scanner_.at(q)))
             fail(ScriptError::CommandSyntax);
+    } else if (h.statementEnd != kUnknown) {
+        q = h.statementEnd;
     } else {
         q = afterComments(h);
         if (scanner_.is(q, ';'))
@@ -181,9 +186,10 @@ std::uint32_t Interpreter::executeStatement(std::uint32_t p, Slot& r, CallMode m
             q = skipBlock(h, q);
         else
             fail(ScriptError::TerminatorMissing);
+        h.statementEnd = q;
     }
     callMode_ = saved;
-    return q - p;
+    return q;
 }
 
 std::uint32_t Interpreter::executeCall(std::uint32_t pos, Slot& out) {
@@ -197,11 +203,9 @@ std::uint32_t Interpreter::executeCall(std::uint32_t pos, Slot& out) {
     return n;
 }
 
-void Interpreter::enterNesting(std::uint32_t at) {
-    if (++nesting_ > kMaxNesting) {
-        const std::uint32_t end = headEnd();
-        failAt(ScriptError::ExpressionSyntax, scanner_.text() + at, end > at ? end - at : 0);
-    }
+void Interpreter::nestingFault(std::uint32_t at) {
+    const std::uint32_t end = headEnd();
+    failAt(ScriptError::ExpressionSyntax, scanner_.text() + at, end > at ? end - at : 0);
 }
 
 // ---- Blocks
@@ -230,24 +234,31 @@ void Interpreter::shapeBlock(CommandHead& h) {
     h.blockStart = q + 1;
 }
 
-std::uint32_t Interpreter::runStatements(std::uint32_t p, Slot& r) {
-    p = scanner_.skipBlanksAndComments(p);
+std::uint32_t Interpreter::runStatements(CommandHead& owner, Slot& r) {
+    if (owner.bodyStart == kUnknown) owner.bodyStart = scanner_.skipBlanksAndComments(owner.blockStart);
+    std::uint32_t p = owner.bodyStart;
+    // Statements follow each other the same way every time: the chain is remembered.
+    CommandHead** link = &owner.bodyHead;
     while (!scanner_.atEnd(p) && scanner_.at(p) != '}' && !returnState_ && !breakState_ &&
            !stopRequested()) {
-        p += executeStatement(p, r, CallMode::Block);
-        p = scanner_.skipBlanksAndComments(p);
+        if (!*link) *link = &headAt(p);
+        CommandHead& h = **link;
+        runStatement(h, r, CallMode::Block);
+        if (h.nextStart == kUnknown) h.nextStart = scanner_.skipBlanksAndComments(h.statementEnd);
+        p = h.nextStart;
+        link = &h.nextHead;
     }
     return p;
 }
 
-bool Interpreter::runShapedBlock(const CommandHead& h, Slot& r) {
+bool Interpreter::runShapedBlock(CommandHead& h, Slot& r) {
     pushFrame();
     trace_.raise();
     bool atEof = false;
     if (h.shape == BlockShape::Single)
         executeStatement(h.blockStart, r, CallMode::Block);
     else
-        atEof = scanner_.atEnd(runStatements(h.blockStart, r));
+        atEof = scanner_.atEnd(runStatements(h, r));
     trace_.lower();
     popFrame();
     return atEof;
@@ -303,7 +314,8 @@ bool Interpreter::dispatch(CommandHead& h, Slot& r) {
     }
     if (!h.row) return callOrDeclare(h, r);
     const CommandRow& row = *h.row;
-    if (!row.has(row_flag::kNoChecks)) {
+    // A head stands as a statement or in an argument, always the same: one check is enough.
+    if (!h.checked && !row.has(row_flag::kNoChecks)) {
         const bool badClass = (row.cls == CommandClass::Statement &&
                                callMode_ == CallMode::Argument) ||
                               (row.cls == CommandClass::Argument && callMode_ != CallMode::Argument);
@@ -320,11 +332,12 @@ bool Interpreter::dispatch(CommandHead& h, Slot& r) {
         if (row.has(row_flag::kCountFirst) && badCount) countFault();
         if (badClass) classFault();
         if (badCount) countFault();
+        h.checked = true;
     }
     if (!row.handler) fail(ScriptError::NotAvailable);
     const std::uint32_t mark = strings_.used();
     row.handler(*this, h, r);
-    if (!row.has(row_flag::kKeepsStrings)) strings_.releaseTo(mark);
+    if (strings_.used() != mark && !row.has(row_flag::kKeepsStrings)) strings_.releaseTo(mark);
     return row.has(row_flag::kBlock);
 }
 
@@ -340,11 +353,6 @@ Slot& Interpreter::pushSlot() {
     Slot& s = slots_[++slotCount_];
     s.setFlag(1);
     return s;
-}
-
-void Interpreter::poll() {
-    if (signals_.escape.load(std::memory_order_relaxed)) fail(ScriptError::Interrupted);
-    if (++steps_ > stepLimit_) fail(ScriptError::StepLimit);
 }
 
 // ---- Errors

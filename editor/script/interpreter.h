@@ -148,7 +148,10 @@ public:
     bool returnState() const { return returnState_; }
     void setReturn() { returnState_ = true; }
     // Counts a loop pass as a step and reads the Escape key.
-    void poll();
+    void poll() {
+        if (signals_.escape.load(std::memory_order_relaxed)) fail(ScriptError::Interrupted);
+        if (++steps_ > stepLimit_) fail(ScriptError::StepLimit);
+    }
     void stopRun() { stop_ = true; }
     bool escapeDown() const { return signals_.escape.load(std::memory_order_relaxed); }
     void requestExec(std::string path) {
@@ -183,11 +186,24 @@ public:
     const Expression& expressionAt(std::uint32_t pos, std::uint32_t length);
     const NameSite& nameSiteAt(std::uint32_t pos, std::uint32_t length);
     // The integer a name stands for (numerals, registers and integer variables without a slot).
-    std::int32_t integerOfName(const NameSite& site);
+    std::int32_t integerOfName(const NameSite& site) {
+        if (!trace_.active()) {
+            if (site.cls == NameClass::Numeral) return site.value;
+            if (site.cls == NameClass::Register) return registers_.cells[site.value];
+            if (site.cls == NameClass::Variable && !site.hasIndex && !site.parameter &&
+                site.generation == lookupGeneration_) {
+                const VariableEntry& e = variables_[site.entry];
+                if (isInteger(e.valueKind())) return e.payload;
+            }
+        }
+        return integerOfNameSlowly(site);
+    }
     // Runs the call at `pos` in argument mode and leaves its result in `out`; returns the
     // characters it took (head and blanks).
     std::uint32_t executeCall(std::uint32_t pos, Slot& out);
-    void enterNesting(std::uint32_t at);
+    void enterNesting(std::uint32_t at) {
+        if (++nesting_ > kMaxNesting) nestingFault(at);
+    }
     void leaveNesting() { --nesting_; }
     // Where the current head ends (expression faults quote from their place to here).
     std::uint32_t headEnd() const;
@@ -196,6 +212,7 @@ private:
     friend struct FunctionCall;
 
     [[noreturn]] void scanFault(ScriptError id, std::uint32_t at) override;
+    [[noreturn]] void nestingFault(std::uint32_t at);
     [[noreturn]] void showAndAbandon(const std::string& caption, const char* text,
                                      std::size_t length);
 
@@ -204,6 +221,9 @@ private:
     void accessViolation();
     CommandHead& headAt(std::uint32_t p);
     std::uint32_t executeStatement(std::uint32_t p, Slot& r, CallMode mode);
+    // Runs the statement of head h; returns the position after it (its terminator or block;
+    // after the head and its blanks in argument mode).
+    std::uint32_t runStatement(CommandHead& h, Slot& r, CallMode mode);
     bool dispatch(CommandHead& h, Slot& r);
     bool callOrDeclare(CommandHead& h, Slot& r);
     void callFunction(std::uint32_t entry, CommandHead& caller, Slot& r);
@@ -211,9 +231,11 @@ private:
     std::uint32_t afterComments(CommandHead& h);
     std::uint32_t skipBlock(CommandHead& h, std::uint32_t from);
     void shapeBlock(CommandHead& h);
-    std::uint32_t runStatements(std::uint32_t p, Slot& r);
+    // Runs the statements of a braced block from the first after "{" to its "}" (or the end,
+    // a break, a return or the stop request); returns where it stopped.
+    std::uint32_t runStatements(CommandHead& owner, Slot& r);
     // Runs a shaped (non-empty) block in a frame of its own; true when it reached the end.
-    bool runShapedBlock(const CommandHead& h, Slot& r);
+    bool runShapedBlock(CommandHead& h, Slot& r);
 
     void pushFrame();
     void popFrame() {
@@ -224,6 +246,7 @@ private:
         if (slotCount_) --slotCount_;
     }
 
+    std::int32_t integerOfNameSlowly(const NameSite& site);
     void resolveName(const NameSite& site, Slot& out);
     void traceResolution(const Slot& out);
     void resolveVariable(const NameSite& site, Slot& out);

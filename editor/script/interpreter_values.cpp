@@ -155,20 +155,7 @@ void Interpreter::traceResolution(const Slot& out) {
         trace_.line("arg default:- result undefined");
 }
 
-std::int32_t Interpreter::integerOfName(const NameSite& site) {
-    if (!trace_.active()) {
-        switch (site.cls) {
-        case NameClass::Numeral: return site.value;
-        case NameClass::Register: return registers_.cells[site.value];
-        case NameClass::Variable:
-            if (!site.hasIndex && site.generation == lookupGeneration_ && !site.parameter) {
-                const VariableEntry& e = variables_[site.entry];
-                if (isInteger(e.valueKind())) return e.payload;
-            }
-            break;
-        default: break;
-        }
-    }
+std::int32_t Interpreter::integerOfNameSlowly(const NameSite& site) {
     Slot v;
     resolveName(site, v);
     return toInteger(v.value());
@@ -295,7 +282,7 @@ void Interpreter::storeRegister(int cell, const ScriptValue& value) {
 
 void Interpreter::assign(const ScriptValue& target, const ScriptValue& value) {
     if (isInteger(target.kind)) fail(ScriptError::MustBeVariable);
-    if ((target.kind == ValueKind::Name || isString(target.kind)) && target.length) {
+    if (isString(target.kind) && target.length) {
         const int cell = registerCell(target.text, target.length);
         if (cell != kNotRegister) return storeRegister(cell, value);
     }
@@ -304,6 +291,8 @@ void Interpreter::assign(const ScriptValue& target, const ScriptValue& value) {
     const NameSite& site =
         target.site ? *target.site
                     : nameSiteAt(static_cast<std::uint32_t>(target.text - text), target.length);
+    if (site.cls == NameClass::Register) return storeRegister(site.value, value);
+    if (site.cls == NameClass::BadRegister) return storeRegister(kBadRegister, value);
     const std::uint32_t index = site.hasIndex ? evaluateIndex(site) : 0;
     bool isParameter = false;
     std::uint32_t e = kNoEntry;

@@ -44,6 +44,24 @@ struct ScriptValue {
 // into memory that a later command releases, moves or overwrites.
 class Slot {
 public:
+    Slot() = default;
+    // Copies and moves point the text at the new slot's own bytes.
+    Slot(const Slot& other) { set(other.value_); }
+    Slot(Slot&& other) noexcept : value_(other.value_), own_(std::move(other.own_)) {
+        if (value_.kind == ValueKind::Text) value_.text = own_.data();
+    }
+    Slot& operator=(const Slot& other) {
+        assign(other);
+        return *this;
+    }
+    Slot& operator=(Slot&& other) noexcept {
+        if (this == &other) return *this;
+        value_ = other.value_;
+        own_ = std::move(other.own_);
+        if (value_.kind == ValueKind::Text) value_.text = own_.data();
+        return *this;
+    }
+
     const ScriptValue& value() const { return value_; }
     ValueKind kind() const { return value_.kind; }
 

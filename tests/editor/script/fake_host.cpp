@@ -1,6 +1,8 @@
 // The recording script host of the tests.
 #include "fake_host.h"
 
+#include <algorithm>
+
 namespace script_testing {
 
 using namespace quillet::script;
@@ -72,6 +74,17 @@ void FakeHost::answer(int button) {
 std::vector<std::string> FakeHost::boxes() const {
     std::lock_guard<std::mutex> lk(mutex_);
     return boxes_;
+}
+
+std::size_t FakeHost::boxCount() const {
+    std::lock_guard<std::mutex> lk(mutex_);
+    return boxes_.size();
+}
+
+std::vector<std::string> FakeHost::boxesFrom(std::size_t first) const {
+    std::lock_guard<std::mutex> lk(mutex_);
+    return {boxes_.begin() + static_cast<std::ptrdiff_t>(std::min(first, boxes_.size())),
+            boxes_.end()};
 }
 
 std::vector<std::uint32_t> FakeHost::states() const {

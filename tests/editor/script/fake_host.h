@@ -29,6 +29,9 @@ public:
     void answer(int button);
     // "caption | text" of every box shown so far.
     std::vector<std::string> boxes() const;
+    std::size_t boxCount() const;
+    // The boxes from the `first`-th on.
+    std::vector<std::string> boxesFrom(std::size_t first) const;
     std::vector<std::uint32_t> states() const;
     std::vector<quillet::script::RunEnd> ends() const;
     std::vector<std::string> events() const; // "beep ...", "alarm N", "clipboard N", "send N", "file ..."

@@ -9,33 +9,24 @@ using namespace quillet::script;
 
 ScriptTest::ScriptTest() : engine(te.ed, host) {}
 
-namespace {
-
-std::vector<std::string> newBoxes(const FakeHost& host, std::size_t& seen) {
-    const std::vector<std::string> all = host.boxes();
-    std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end());
-    seen = all.size();
-    return fresh;
-}
-
-} // namespace
-
 std::vector<std::string> ScriptTest::run(std::string_view script) {
+    runStart_ = host.boxCount();
     EXPECT_TRUE(engine.loadText(script));
     engine.runNow(RunOrigin::TypedScript);
-    return newBoxes(host, seenBoxes_);
+    return host.boxesFrom(runStart_);
 }
 
 std::vector<std::string> ScriptTest::runFile(std::string_view contents) {
+    runStart_ = host.boxCount();
     testing_support::TempDir dir;
     EXPECT_TRUE(engine.loadFile(dir.write("test.scr", contents)));
     engine.runNow(RunOrigin::TypedScript);
-    return newBoxes(host, seenBoxes_);
+    return host.boxesFrom(runStart_);
 }
 
 std::string ScriptTest::lastBox() const {
-    const std::vector<std::string> all = host.boxes();
-    return all.size() > seenBoxes_ || all.empty() ? "" : all.back();
+    const std::vector<std::string> fresh = host.boxesFrom(runStart_);
+    return fresh.empty() ? "" : fresh.back();
 }
 
 std::string ScriptTest::number(std::string_view expression) {

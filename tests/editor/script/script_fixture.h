@@ -29,7 +29,7 @@ protected:
     std::vector<std::string> run(std::string_view script);
     // Writes `contents` to a file, loads it (its last byte is never read as script) and runs it.
     std::vector<std::string> runFile(std::string_view contents);
-    // The last box shown ("caption | text"), or "" when none was.
+    // The last box of the last run ("caption | text"), or "" when it showed none.
     std::string lastBox() const;
     // Runs "set(hp9, <expression>);" and gives hp9 in decimal, or the error box.
     std::string number(std::string_view expression);
@@ -46,7 +46,7 @@ protected:
     editor_testing::TestEditor te;
     FakeHost host;
     quillet::script::ScriptEngine engine;
-    std::size_t seenBoxes_ = 0;
+    std::size_t runStart_ = 0; // boxes shown before the last run began
 };
 
 } // namespace script_testing

@@ -53,7 +53,7 @@ void ScriptEngine::armTrace(bool armed) {
 }
 
 bool ScriptEngine::traceArmed() const {
-    return const_cast<Interpreter&>(interpreter_).traceArmed();
+    return interpreter_.traceArmed();
 }
 
 void ScriptEngine::setVersionText(std::string v) {

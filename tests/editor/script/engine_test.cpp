@@ -84,22 +84,22 @@ TEST_F(EngineTest, ARunOnTheScriptThreadHasItsRequestsServedHere) {
 }
 
 TEST_F(EngineTest, ARequestWhileARunIsInProgressIsRefused) {
-    ASSERT_TRUE(engine.loadText("while(hp1 == 0) { nul(); }"));
+    ASSERT_TRUE(engine.loadText("until(kbhit) { nul(); }"));
     ASSERT_TRUE(engine.requestRun(RunOrigin::ScriptKey));
     EXPECT_FALSE(engine.requestRun(RunOrigin::ScriptKey));
     EXPECT_FALSE(engine.loadText("set(hp2, 1);")); // the store is in use
-    engine.interpreter().registers().cells[1] = 1;
-    while (!engine.idle())
+    while (!engine.idle()) {
+        engine.signals().keyHit = true; // a key, as the window marks it
         engine.serveRequests(10ms);
+    }
     EXPECT_TRUE(host.boxes().empty());
     EXPECT_TRUE(engine.loadText("set(hp2, 1);"));
 }
 
 TEST_F(EngineTest, EscapeEndsALoopOnTheScriptThread) {
-    ASSERT_TRUE(engine.loadText("while(1) { set(hp1, 1); nul(); }"));
+    ASSERT_TRUE(engine.loadText("while(1) { nul(); }"));
     ASSERT_TRUE(engine.requestRun(RunOrigin::TypedScript));
-    while (reg(1) == 0)
-        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(20ms);
     engine.signals().escape = true;
     while (!engine.idle())
         engine.serveRequests(10ms);

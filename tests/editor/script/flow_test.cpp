@@ -2,6 +2,7 @@
 // else() reads, loops and break, command classes and argument counts, interruption.
 #include "script_fixture.h"
 
+#include <new>
 #include <thread>
 
 namespace {
@@ -95,6 +96,29 @@ TEST_F(FlowTest, EscapeAndTheStepLimitEndTheRun) {
     engine.setStepLimit(50);
     expectRuns({{"while(1) { inc(hp9); }", "script step limit reached | inc(hp9)"},
            {"loop(10) { inc(hp9); }", "10"}});
+}
+
+TEST_F(FlowTest, AnEmptyTypedScriptRunsNothing) {
+    expectRuns({{"", "0"}, {"  /* only a comment */ ", "0"}});
+    EXPECT_EQ(host.ends().size(), 2u);
+}
+
+// A host whose clipboard runs out of memory.
+class FailingClipboardHost : public script_testing::FakeHost {
+public:
+    int clipboard(quillet::script::ClipboardOp) override { throw std::bad_alloc(); }
+};
+
+TEST(ScriptFailure, AnInternalFailureEndsTheRunWithTheAccessViolationBox) {
+    editor_testing::TestEditor te;
+    FailingClipboardHost host;
+    quillet::script::ScriptEngine engine(te.ed, host);
+    ASSERT_TRUE(engine.loadText("set(hp1, 1); paste(); set(hp1, 2);"));
+    const quillet::script::RunEnd end = engine.runNow(quillet::script::RunOrigin::TypedScript);
+    EXPECT_TRUE(end.failed);
+    EXPECT_EQ(host.boxes(), std::vector<std::string>{"Error - Access Violation Exception | paste()"});
+    EXPECT_EQ(engine.interpreter().registers().cells[1], 1);
+    EXPECT_TRUE(engine.idle());
 }
 
 TEST_F(FlowTest, AnErrorEndsTheRunAtOnce) {

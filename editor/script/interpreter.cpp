@@ -359,6 +359,7 @@ Slot& Interpreter::pushSlot() {
 
 void Interpreter::showAndAbandon(const std::string& caption, const char* text,
                                  std::size_t length) {
+    // (An open script dialog box is destroyed here first, once script dialogs exist.)
     // The box shows at most 511 bytes of the script text, up to a NUL.
     std::size_t n = std::min<std::size_t>(length, 511);
     if (n && text) {
@@ -369,7 +370,7 @@ void Interpreter::showAndAbandon(const std::string& caption, const char* text,
     }
     requests_.submit({RequestKind::MessageBox, caption, std::string(text ? text : "", n),
                       Buttons::Ok, Icon::Error, 0});
-    throw RunAbandoned{};
+    failQuietly();
 }
 
 void Interpreter::fail(ScriptError id) {
@@ -385,6 +386,7 @@ void Interpreter::failWithBox(const std::string& caption, const std::string& tex
     showAndAbandon(caption, text.data(), text.size());
 }
 
+// The one throw point: every error leaves the run from here, to the run loop's end steps.
 void Interpreter::failQuietly() {
     throw RunAbandoned{};
 }

@@ -4,7 +4,6 @@
 #include "editor/core/editor.h"
 #include "editor/core/scroll_state.h"
 
-#include <stdexcept>
 
 namespace quillet::script {
 
@@ -156,14 +155,18 @@ bool ScriptEngine::requestRun(RunOrigin origin) {
         runRequested_ = true;
         origin_ = origin;
     }
-    if (!threadStarted_)
-        startThread();
-    else
+    if (threadStarted_) {
         wake_.notify_all();
+    } else if (!startThread()) {
+        std::lock_guard<std::mutex> lk(mutex_);
+        runRequested_ = false;
+        setRunState(run_state::kIdle);
+        return false;
+    }
     return true;
 }
 
-void ScriptEngine::startThread() {
+bool ScriptEngine::startThread() {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, options_.stackSize);
@@ -173,8 +176,8 @@ void ScriptEngine::startThread() {
     };
     const int rc = pthread_create(&thread_, &attr, body, this);
     pthread_attr_destroy(&attr);
-    if (rc != 0) throw std::runtime_error("the script thread cannot be started");
-    threadStarted_ = true;
+    threadStarted_ = rc == 0;
+    return threadStarted_;
 }
 
 void ScriptEngine::threadBody() {

@@ -64,7 +64,7 @@ public:
     void setVersionText(std::string v);
 
     // Starts a run cycle on the script thread (made by the first request); false while a run
-    // is requested or in progress.
+    // is requested or in progress, or when no thread can be made.
     bool requestRun(RunOrigin origin);
     // Performs a whole run cycle on the calling thread, serving requests directly.
     RunEnd runNow(RunOrigin origin);
@@ -97,7 +97,7 @@ private:
     void alarm(int kind) override;
     bool onScriptThread() const;
     void threadBody();
-    void startThread();
+    bool startThread();
     RunEnd runCycle(RunOrigin origin);
     void showLoadFailure(const LoadFailure& f);
     void setRunState(std::uint32_t state);

@@ -71,6 +71,12 @@ public:
     // A modal box; returns the id of the button that closed it.
     virtual int messageBox(const std::string& caption, const std::string& text, Buttons buttons,
                            Icon icon) = 0;
+    // Prints a text with a page header (the print command); the result word.
+    virtual int print(const std::string& text, const std::string& header) {
+        (void)text;
+        (void)header;
+        return 0;
+    }
     // Paste, insert, cut or copy on the current buffer; the result word (1 when text went in).
     virtual int clipboard(ClipboardOp op) { return op == ClipboardOp::Copy ? 1 : 0; }
     // Replaces the clipboard's contents with text (LF line ends); false when the hand-over failed.

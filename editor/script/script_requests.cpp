@@ -8,6 +8,7 @@ namespace quillet::script {
 int serveRequest(ScriptHost& host, const ScriptRequest& r) {
     switch (r.kind) {
     case RequestKind::MessageBox: return host.messageBox(r.caption, r.text, r.buttons, r.icon);
+    case RequestKind::Print: return host.print(r.text, r.caption);
     case RequestKind::Clipboard: return host.clipboard(static_cast<ClipboardOp>(r.code));
     case RequestKind::ClipboardText: return host.setClipboardText(r.text) ? 1 : 0;
     case RequestKind::Send: return host.sendCommand(r.code);

@@ -12,12 +12,12 @@ struct Editor;
 
 namespace quillet::script {
 
-enum class RequestKind : std::uint8_t { MessageBox, Clipboard, ClipboardText, Send, File };
+enum class RequestKind : std::uint8_t { MessageBox, Print, Clipboard, ClipboardText, Send, File };
 
 struct ScriptRequest {
     RequestKind kind = RequestKind::MessageBox;
-    std::string caption; // box caption
-    std::string text;    // box text; clipboard text; file name
+    std::string caption; // box caption; the page header of a print
+    std::string text;    // box text; text to print; clipboard text; file name
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
     int code = 0; // clipboard operation, command id, file operation code

@@ -1,0 +1,129 @@
+// Interaction and run control: ok_box, cancel_box, alarm, file, trace, exec, exit, close.
+#include "editor/files/settings_script_path.h"
+#include "editor/script/command_table.h"
+#include "editor/script/interpreter.h"
+
+namespace quillet::script {
+
+namespace {
+
+// A keyword argument where a name that is not listed gives `otherName` and any value that is
+// not a name is used as it is.
+std::int32_t keywordCode(Interpreter& in, CommandHead& h, std::uint32_t i,
+                         std::initializer_list<Interpreter::Keyword> keywords,
+                         std::int32_t otherName) {
+    Slot v;
+    in.evaluate(h, i, v);
+    if (v.kind() != ValueKind::Name) return in.toInteger(v);
+    const std::string_view name(v.value().text, v.value().length);
+    for (const Interpreter::Keyword& k : keywords)
+        if (k.name == name) return k.value;
+    return otherName;
+}
+
+Icon iconOf(std::int32_t style) {
+    switch (style) {
+    case 0x10: return Icon::Question;
+    case 0x20: return Icon::Warning;
+    case 0x30: return Icon::Information;
+    case 0x40: return Icon::Error;
+    default: return Icon::None;
+    }
+}
+
+// ok_box and cancel_box: one box with OK and Cancel; the result tells whether `wanted` closed it.
+template <int wanted>
+void cmdBox(Interpreter& in, CommandHead& h, Slot& r) {
+    Slot title, text;
+    in.evaluateResolved(h, 0, title);
+    in.evaluateResolved(h, 1, text);
+    const std::int32_t icon =
+        keywordCode(in, h, 2,
+                    {{"noicon", 0}, {"question", 0x10}, {"query", 0x10}, {"exclamation", 0x20},
+                     {"warning", 0x20}, {"asterisk", 0x30}, {"information", 0x30},
+                     {"error", 0x40}, {"hand", 0x40}},
+                    0);
+    const Piece t = in.placeString(title.value());
+    const Piece x = in.placeString(text.value());
+    std::string& area = in.titleArea();
+    area.assign(t.text, std::min<std::uint32_t>(t.length, 254));
+    if (const std::size_t nul = area.find('\0'); nul != std::string::npos) area.resize(nul);
+    ScriptRequest req{RequestKind::MessageBox, area, std::string(x.view()), Buttons::OkCancel,
+                      iconOf(icon), 0};
+    if (const std::size_t nul = req.text.find('\0'); nul != std::string::npos) req.text.resize(nul);
+    r.setFlag(in.request(req).value_or(0) == wanted);
+}
+
+void cmdAlarm(Interpreter& in, CommandHead& h, Slot&) {
+    in.alarm(keywordCode(in, h, 0, {{"error", 2}, {"warning", 0}, {"note", 1}}, 2));
+}
+
+void cmdFile(Interpreter& in, CommandHead& h, Slot& r) {
+    const std::int32_t code = keywordCode(
+        in, h, 0,
+        {{"save_upd", 0}, {"save", 0}, {"rewrite", 1}, {"new", 4}, {"trash", 5}, {"open", 8},
+         {"open_ql", 9}, {"save_to", 18}, {"save_new", 19}, {"claim", 40}},
+        0);
+    const Piece name = in.stringArgument(h, 1);
+    ScriptRequest req;
+    req.kind = RequestKind::File;
+    req.text.assign(name.text, name.length);
+    req.code = code;
+    const std::optional<int> status = in.request(req);
+    // A failure was shown by the system-error box, which ends the run.
+    if (status && *status != 0) in.failQuietly();
+    r.setNumber(0);
+}
+
+void cmdTrace(Interpreter& in, CommandHead& h, Slot&) {
+    const std::int32_t on = in.integerArgument(h, 0);
+    TraceLog& log = in.trace();
+    if (on != 0) {
+        log.setTracing(true);
+        if (in.openTraceLog())
+            log.line("Trace ON *****");
+        else
+            log.plain("Trace ON *****");
+    } else {
+        log.partial("***** Trace OFF - ");
+        log.setTracing(false);
+    }
+}
+
+void cmdExec(Interpreter& in, CommandHead& h, Slot&) {
+    if (in.dialogPass() != DialogPass::None) in.fail(ScriptError::ExecInDialog);
+    const Piece name = in.stringArgument(h, 0);
+    in.requestExec(resolveScriptName(in.scriptDirectory(), name.view()));
+}
+
+void cmdExit(Interpreter& in, CommandHead&, Slot&) {
+    if (in.dialogPass() != DialogPass::None) in.fail(ScriptError::ExitInDialog);
+    in.stopRun();
+}
+
+void cmdClose(Interpreter& in, CommandHead&, Slot&) {
+    if (in.dialogPass() != DialogPass::None) in.fail(ScriptError::CannotBeInDialog);
+    in.requestClose();
+}
+
+using C = CommandClass;
+using namespace row_flag;
+
+constexpr CommandRow kRows[] = {
+    {"ok_box", C::Either, 3, 3, 0, cmdBox<1>},
+    {"cancel_box", C::Either, 3, 3, 0, cmdBox<2>},
+    {"alarm", C::Statement, 1, 1, kCountFirst, cmdAlarm},
+    {"file", C::Either, 2, 2, 0, cmdFile},
+    {"trace", C::Statement, 1, 1, 0, cmdTrace},
+    {"exec", C::Statement, 1, 1, 0, cmdExec},
+    {"exit", C::Statement, 0, 0, kCountFirst, cmdExit},
+    {"close", C::Statement, 0, 0, kCountFirst, cmdClose},
+};
+
+} // namespace
+
+std::span<const CommandRow> systemCommands() {
+    return kRows;
+}
+
+} // namespace quillet::script

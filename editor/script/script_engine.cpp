@@ -1,0 +1,305 @@
+// The script engine: run requests, the script thread, run cycles, stopping and the handshake.
+#include "editor/script/script_engine.h"
+
+#include "editor/core/editor.h"
+#include "editor/core/scroll_state.h"
+
+
+namespace quillet::script {
+
+namespace {
+
+constexpr auto kTick = std::chrono::milliseconds(kTimerTickMs);
+
+} // namespace
+
+struct ScriptEngine::Pending {
+    enum class State { Waiting, Taken, Done, Withdrawn };
+    std::uint64_t number = 0;
+    ScriptRequest request;
+    State state = State::Waiting;
+    int answer = 0;
+};
+
+ScriptEngine::ScriptEngine(Editor& ed, ScriptHost& host, EngineOptions options)
+    : ed_(ed), host_(host), options_(options), store_(ed), strings_(ed),
+      interpreter_(ed, store_, strings_, *this, signals_) {}
+
+ScriptEngine::~ScriptEngine() {
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        endThread_ = true;
+    }
+    interpreter_.requestStop();
+    wake_.notify_all();
+    // Whatever the script thread is doing, it ends before its data goes.
+    if (threadStarted_) pthread_join(thread_, nullptr);
+}
+
+// ---- Settings and loading
+
+void ScriptEngine::setScriptDirectory(std::string dir) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    scriptDirectory_ = std::move(dir);
+}
+
+void ScriptEngine::setStepLimit(std::uint64_t steps) {
+    interpreter_.setStepLimit(steps);
+}
+
+void ScriptEngine::armTrace(bool armed) {
+    interpreter_.armTrace(armed);
+}
+
+bool ScriptEngine::traceArmed() const {
+    return interpreter_.traceArmed();
+}
+
+void ScriptEngine::setVersionText(std::string v) {
+    interpreter_.setVersionText(std::move(v));
+}
+
+void ScriptEngine::showLoadFailure(const LoadFailure& f) {
+    submit({RequestKind::MessageBox, f.subject, systemErrorText(f.code), Buttons::Ok, Icon::Error,
+            0});
+}
+
+bool ScriptEngine::loadFile(const std::string& path) {
+    if (!onScriptThread() && !idle()) return false;
+    const LoadFailure f = store_.loadFile(path);
+    if (f.code) showLoadFailure(f);
+    return f.code == 0;
+}
+
+bool ScriptEngine::loadText(std::string_view text) {
+    if (!onScriptThread() && !idle()) return false;
+    const LoadFailure f = store_.loadText(text);
+    if (f.code) showLoadFailure(f);
+    return f.code == 0;
+}
+
+// ---- Runs
+
+bool ScriptEngine::idle() const {
+    return ed_.scriptRunState.load() == run_state::kIdle;
+}
+
+void ScriptEngine::setRunState(std::uint32_t state) {
+    ed_.scriptRunState.store(state);
+}
+
+RunEnd ScriptEngine::runCycle(RunOrigin origin) {
+    std::uint32_t tabSize;
+    {
+        EditorLock::Guard guard(ed_.lock);
+        tabSize = ed_.tabSize;
+        interpreter_.setTabValue(static_cast<std::int32_t>(workingTabSize(ed_)));
+    }
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        interpreter_.setScriptDirectory(scriptDirectory_);
+    }
+    signals_.keyHit = false;
+    host_.scriptStateChanged(ed_.scriptRunState.load());
+
+    RunEnd end;
+    end.origin = origin;
+    RunOutcome outcome;
+    do {
+        if (outcome.execRequested) {
+            const LoadFailure f = store_.loadFile(outcome.execPath);
+            if (f.code) {
+                showLoadFailure(f);
+                end.failed = true;
+                break;
+            }
+        }
+        if (platform::ReturnCode code = strings_.reset()) {
+            submit({RequestKind::MessageBox, "@SetFunctionBuffer", systemErrorText(code),
+                    Buttons::Ok, Icon::Error, 0});
+            end.failed = true;
+            break;
+        }
+        outcome = interpreter_.run();
+        end.failed = outcome.failed;
+        end.closeRequested = end.closeRequested || outcome.closeRequested;
+    } while (outcome.execRequested);
+
+    {
+        EditorLock::Guard guard(ed_.lock);
+        ed_.tabSize = tabSize;
+        ed_.current = kEditBuffer;
+        ensureLineVisible(ed_, ed_.buf().cursorLine);
+        ensureCursorColumnVisible(ed_);
+    }
+    setRunState(run_state::kDialog);
+    host_.scriptDone(end);
+    setRunState(run_state::kIdle);
+    serve_.notify_all();
+    return end;
+}
+
+RunEnd ScriptEngine::runNow(RunOrigin origin) {
+    std::uint32_t expected = run_state::kIdle;
+    if (!ed_.scriptRunState.compare_exchange_strong(expected, run_state::kRunning)) return {};
+    interpreter_.clearExternalStop();
+    return runCycle(origin);
+}
+
+bool ScriptEngine::requestRun(RunOrigin origin) {
+    std::uint32_t expected = run_state::kIdle;
+    if (!ed_.scriptRunState.compare_exchange_strong(expected, run_state::kRunning)) return false;
+    interpreter_.clearExternalStop();
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        runRequested_ = true;
+        origin_ = origin;
+    }
+    if (threadStarted_) {
+        wake_.notify_all();
+    } else if (!startThread()) {
+        std::lock_guard<std::mutex> lk(mutex_);
+        runRequested_ = false;
+        setRunState(run_state::kIdle);
+        return false;
+    }
+    return true;
+}
+
+bool ScriptEngine::startThread() {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, options_.stackSize);
+    auto body = [](void* self) -> void* {
+        static_cast<ScriptEngine*>(self)->threadBody();
+        return nullptr;
+    };
+    const int rc = pthread_create(&thread_, &attr, body, this);
+    pthread_attr_destroy(&attr);
+    threadStarted_ = rc == 0;
+    return threadStarted_;
+}
+
+void ScriptEngine::threadBody() {
+    threadId_ = std::this_thread::get_id();
+    for (;;) {
+        RunOrigin origin;
+        {
+            std::unique_lock<std::mutex> lk(mutex_);
+            wake_.wait(lk, [&] { return runRequested_ || endThread_; });
+            if (endThread_) break;
+            runRequested_ = false;
+            origin = origin_;
+        }
+        try {
+            runCycle(origin);
+        } catch (const std::exception&) {
+            // Only the end steps remain; the run loop caught everything of the run itself.
+            setRunState(run_state::kIdle);
+            serve_.notify_all();
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        // Requests that nobody will serve any more.
+        for (auto& p : queue_)
+            p->state = Pending::State::Withdrawn;
+        queue_.clear();
+    }
+}
+
+bool ScriptEngine::onScriptThread() const {
+    // Set by the script thread itself: the default id is no thread's.
+    return threadId_.load() == std::this_thread::get_id();
+}
+
+bool ScriptEngine::stop(bool wait) {
+    EditorLock::Released released(ed_.lock);
+    if (!wait) {
+        // The cycle ends right after its script-done notice: requests are served meanwhile, so
+        // a caller that is itself the serving thread cannot hold the run up.
+        while (!idle())
+            serveRequests(std::chrono::milliseconds(1));
+        return true;
+    }
+    if (!threadStarted_) return true;
+    // (An open script dialog box would be sent its close command here.)
+    interpreter_.requestStop();
+    const auto deadline = std::chrono::steady_clock::now() + options_.stopTimeout;
+    while (!idle() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(kTick);
+    if (!idle()) {
+        host_.beeps(Beeps::StopTimeout);
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        endThread_ = true;
+    }
+    wake_.notify_all();
+    pthread_join(thread_, nullptr);
+    threadStarted_ = false;
+    threadId_ = std::thread::id{};
+    endThread_ = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+// ---- The request handshake
+
+void ScriptEngine::alarm(int kind) {
+    host_.alarm(kind);
+}
+
+std::optional<int> ScriptEngine::submit(const ScriptRequest& r) {
+    if (!onScriptThread()) return serveRequest(host_, r);
+    // The serving thread may need the editor lock to carry the request out.
+    EditorLock::Released released(ed_.lock);
+    auto p = std::make_shared<Pending>();
+    p->request = r;
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        p->number = ++requestNumber_;
+        queue_.push_back(p);
+    }
+    serve_.notify_all();
+    host_.requestWaiting();
+    std::unique_lock<std::mutex> lk(mutex_);
+    if (!served_.wait_for(lk, options_.requestTimeout,
+                          [&] { return p->state != Pending::State::Waiting; })) {
+        // Not taken up in time: withdrawn, so the serving thread never sees it.
+        std::erase(queue_, p);
+        p->state = Pending::State::Withdrawn;
+        lk.unlock();
+        host_.beeps(Beeps::RequestTimeout);
+        interpreter_.stopRun();
+        return std::nullopt;
+    }
+    served_.wait(lk, [&] { return p->state != Pending::State::Taken; });
+    if (p->state != Pending::State::Done) return std::nullopt;
+    return p->answer;
+}
+
+void ScriptEngine::serveRequests(std::chrono::milliseconds wait) {
+    std::unique_lock<std::mutex> lk(mutex_);
+    if (wait.count() > 0)
+        serve_.wait_for(lk, wait, [&] { return !queue_.empty() || idle(); });
+    while (!queue_.empty()) {
+        std::shared_ptr<Pending> p = queue_.front();
+        queue_.pop_front();
+        p->state = Pending::State::Taken;
+        lk.unlock();
+        int answer = 0;
+        try {
+            answer = serveRequest(host_, p->request);
+        } catch (const std::exception&) {
+            answer = 0;
+        }
+        lk.lock();
+        p->answer = answer;
+        p->state = Pending::State::Done;
+        served_.notify_all();
+    }
+}
+
+} // namespace quillet::script

@@ -1,0 +1,100 @@
+// What the script engine needs from outside the editor engine, and what it tells the outside.
+//
+// Three kinds of host serve it: the main window (posting the notices to itself and serving
+// requests on the GUI thread), a batch main loop without a window (serving requests between
+// waits), and tests (serving requests on the test's thread). The engine calls the notices and
+// beeps on the script thread: they must not block. The request methods are called on the thread
+// that serves requests (ScriptEngine::serveRequests), or directly when a script runs on that
+// thread itself (ScriptEngine::runNow).
+#pragma once
+
+#include "editor/core/editor_ui.h"
+#include "platform/return_codes.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quillet::script {
+
+// Where a run request came from; reported back when the run cycle ends.
+enum class RunOrigin : std::uint8_t {
+    Startup,     // the start-up script or the script named on the command line
+    TypedScript, // the text typed into "Set Execute Script" (menu or Alt+X)
+    Rerun,       // Ctrl+R: the script already loaded
+    ScriptList,  // "Script Key Assignments", Execute
+    ScriptKey,   // Ctrl+Shift+letter
+    ScriptMenu,  // a script menu entry
+    ErrorList,   // First, Next and Previous Error: the parse profile's find script
+    EditLink,    // another program asked for the run
+    Batch,       // a run without a window
+};
+
+// The script run state word (the editor's scriptRunState): which the main window reads to set
+// the pointer and menus and the key dispatcher as the mask of refused key groups.
+namespace run_state {
+inline constexpr std::uint32_t kIdle = 0;
+inline constexpr std::uint32_t kRunning = 255;   // requested or in progress
+inline constexpr std::uint32_t kDialog = 8;      // a script dialog box is open; the end is told
+inline constexpr std::uint32_t kSuspended = 45;  // suspend(): the user edits until Enter
+} // namespace run_state
+
+// How a run cycle ended, as the script-done notice reports it.
+struct RunEnd {
+    RunOrigin origin = RunOrigin::Startup;
+    bool closeRequested = false; // close(): close the editor as if the user had
+    bool failed = false;         // the last run ended on an error box
+};
+
+enum class ClipboardOp : int { Paste = 1, InsertText = 2, Cut = 3, Copy = 4 };
+
+// The three tones sounded when a request is not taken up in time (440, 560, 440 Hz) and when a
+// run does not stop in time at shut-down (560, 440, 560 Hz), 200 ms each.
+enum class Beeps : std::uint8_t { RequestTimeout, StopTimeout };
+
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+
+    // ---- Notices from the script thread (must not block).
+    // The script run state changed: wait pointer while it is kRunning, menus off while non-zero.
+    virtual void scriptStateChanged(std::uint32_t runState) = 0;
+    // The run cycle ended: restore the title, refresh the undo items, answer a linked program,
+    // close when asked to.
+    virtual void scriptDone(const RunEnd& end) = 0;
+    // A request waits: have ScriptEngine::serveRequests called on the serving thread soon.
+    virtual void requestWaiting() = 0;
+    virtual void beeps(Beeps pattern) = 0;
+    // The desktop alarm of alarm(): 0 warning, 1 note, 2 error (other values as given).
+    virtual void alarm(int kind) { (void)kind; }
+
+    // ---- Requests, on the serving thread.
+    // A modal box; returns the id of the button that closed it.
+    virtual int messageBox(const std::string& caption, const std::string& text, Buttons buttons,
+                           Icon icon) = 0;
+    // Prints a text with a page header (the print command); the result word.
+    virtual int print(const std::string& text, const std::string& header) {
+        (void)text;
+        (void)header;
+        return 0;
+    }
+    // Paste, insert, cut or copy on the current buffer; the result word (1 when text went in).
+    virtual int clipboard(ClipboardOp op) { return op == ClipboardOp::Copy ? 1 : 0; }
+    // Replaces the clipboard's contents with text (LF line ends); false when the hand-over failed.
+    virtual bool setClipboardText(const std::string& text) {
+        (void)text;
+        return false;
+    }
+    // A menu command sent to the main window (WM_COMMAND with that id); the result word.
+    virtual int sendCommand(int commandId) {
+        (void)commandId;
+        return 0;
+    }
+    // The coded file operation on the current buffer (its failure box shown by the host).
+    virtual platform::ReturnCode fileOperation(const std::string& name, std::uint32_t code) {
+        (void)name;
+        (void)code;
+        return platform::rc::NotSupported;
+    }
+};
+
+} // namespace quillet::script

@@ -1,0 +1,31 @@
+// Serving requests: the host's methods, and the clipboard operations every host performs.
+#include "editor/script/script_requests.h"
+
+#include "editor/core/clipboard_editing.h"
+
+namespace quillet::script {
+
+int serveRequest(ScriptHost& host, const ScriptRequest& r) {
+    switch (r.kind) {
+    case RequestKind::MessageBox: return host.messageBox(r.caption, r.text, r.buttons, r.icon);
+    case RequestKind::Print: return host.print(r.text, r.caption);
+    case RequestKind::Clipboard: return host.clipboard(static_cast<ClipboardOp>(r.code));
+    case RequestKind::ClipboardText: return host.setClipboardText(r.text) ? 1 : 0;
+    case RequestKind::Send: return host.sendCommand(r.code);
+    case RequestKind::File:
+        return static_cast<int>(host.fileOperation(r.text, static_cast<std::uint32_t>(r.code)));
+    }
+    return 0;
+}
+
+int performClipboard(Editor& ed, ClipboardOp op) {
+    switch (op) {
+    case ClipboardOp::Paste: return replaceWithClipboard(ed) ? 1 : 0;
+    case ClipboardOp::InsertText: return pasteClipboard(ed) ? 1 : 0;
+    case ClipboardOp::Cut: cutSelection(ed); return 1;
+    case ClipboardOp::Copy: copySelection(ed); return 1;
+    }
+    return 0;
+}
+
+} // namespace quillet::script

@@ -1,0 +1,25 @@
+// Formatted text for strf: the format is read by this code alone, never by the C library.
+//
+// Conversions d, i, u, x, X, o and c take integers (a string gives its first byte's code); s
+// takes a string (an integer is written in decimal). Flags (- + blank # 0), a width and a
+// precision (digits or *) and the length letters h, l, L, q, j, z, t are read as usual; "%%" is
+// a percent sign; "%n", unknown conversions and a cut-off specification are copied as written.
+// Conversions beyond the values given take 0 or an empty string. The result has any length.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quillet::script {
+
+struct FormatValue {
+    bool isString = false;
+    std::int32_t number = 0;
+    std::string_view text;
+};
+
+std::string formatText(std::string_view format, std::span<const FormatValue> values);
+
+} // namespace quillet::script

@@ -1,0 +1,52 @@
+// A script host for tests: records the notices, answers boxes from a queue, keeps a clipboard.
+// Notices arrive on the script thread, requests on the serving thread: everything is locked.
+#pragma once
+
+#include "editor/script/script_host.h"
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace script_testing {
+
+class FakeHost : public quillet::script::ScriptHost {
+public:
+    void scriptStateChanged(std::uint32_t runState) override;
+    void scriptDone(const quillet::script::RunEnd& end) override;
+    void requestWaiting() override;
+    void beeps(quillet::script::Beeps pattern) override;
+    void alarm(int kind) override;
+    int messageBox(const std::string& caption, const std::string& text, quillet::Buttons buttons,
+                   quillet::Icon icon) override;
+    int clipboard(quillet::script::ClipboardOp op) override;
+    bool setClipboardText(const std::string& text) override;
+    int sendCommand(int commandId) override;
+    platform::ReturnCode fileOperation(const std::string& name, std::uint32_t code) override;
+
+    // Buttons the next boxes answer with; OK once they run out.
+    void answer(int button);
+    // "caption | text" of every box shown so far.
+    std::vector<std::string> boxes() const;
+    std::size_t boxCount() const;
+    // The boxes from the `first`-th on.
+    std::vector<std::string> boxesFrom(std::size_t first) const;
+    std::vector<std::uint32_t> states() const;
+    std::vector<quillet::script::RunEnd> ends() const;
+    std::vector<std::string> events() const; // "beep ...", "alarm N", "clipboard N", "send N", "file ..."
+    std::string clipboardText() const;
+    int waitingNotices() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<int> answers_;
+    std::vector<std::string> boxes_;
+    std::vector<std::uint32_t> states_;
+    std::vector<quillet::script::RunEnd> ends_;
+    std::vector<std::string> events_;
+    std::string clipboard_;
+    int waiting_ = 0;
+};
+
+} // namespace script_testing

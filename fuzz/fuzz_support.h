@@ -119,6 +119,15 @@ inline void sealEnvironment() {
     ::setenv("TMPDIR", (root + "/tmp").c_str(), 1);
 }
 
+// The number of descriptors this process has open.
+inline std::size_t openDescriptors() {
+    std::size_t n = 0;
+    std::error_code ec;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec))
+        ++n;
+    return n;
+}
+
 // Empties a folder, keeping the folder itself.
 inline void emptyFolder(const std::string& folder) {
     std::error_code ec;

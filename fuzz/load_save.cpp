@@ -222,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ::setxattr(s.path.c_str(), ("user." + name).c_str(), value.data(), value.size(), 0);
     const Attributes before = attributesOf(s.path); // what the file system kept
 
+    const std::size_t descriptors = fuzzing::openDescriptors();
     quillet::Editor ed;
     require(quillet::initializeEditor(ed, 1u << 20) == platform::rc::NoError, "the editor starts");
     ed.settings = quillet::setting::kDefaults & ~(quillet::setting::kSaveEofCharacter |
@@ -255,8 +256,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Save it back as it is.
     const bool owned = f.writeEAs;
-    require(quillet::saveFile(ed, session, s.path, quillet::kEditBuffer) == platform::rc::NoError,
-            "the file saves");
+    const platform::ReturnCode saveCode = quillet::saveFile(ed, session, s.path, quillet::kEditBuffer);
+    require(saveCode == platform::rc::NoError, "the file saves", std::to_string(saveCode));
     const std::string saved = readAll(s.path);
     const bool eof = ed.setting(quillet::setting::kSaveEofCharacter);
     std::string_view text(b.text, eof ? b.length : b.length - 1);
@@ -291,5 +292,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             owned ? "an owned file keeps its attributes and gets its marks"
                   : "a file not the editor's own keeps its attributes untouched",
             difference);
+
+    // Emptying the buffer lets go of the file: no descriptor is left behind.
+    quillet::clearBuffer(ed, quillet::kEditBuffer);
+    require(fuzzing::openDescriptors() == descriptors, "no descriptor is left open");
     return 0;
 }

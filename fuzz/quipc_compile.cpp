@@ -78,9 +78,17 @@ void checkRaw(std::string source, Bytes& in) {
         for (int e : kErrors)
             known = known || e == r.errorNumber;
         require(known, "errors are the documented numbers");
-        // Only a missing terminator is found after its record was written.
-        std::size_t expected = r.definitions - (r.errorNumber == 24 ? 0 : 1);
-        require(c.records.size() == expected, "a failed run keeps the records before the error");
+        // A definition's record is written once its text is read: a missing terminator, or a
+        // comment left open after the text, is found after it.
+        const std::string counts = "error " + std::to_string(r.errorNumber) + ", " +
+                                   std::to_string(r.definitions) + " definitions, " +
+                                   std::to_string(c.records.size()) + " records";
+        const bool afterRecord = r.errorNumber == 24 || r.errorNumber == 25;
+        require(c.records.size() == r.definitions ||
+                    (c.records.size() + 1 == r.definitions && r.errorNumber != 24),
+                "a failed run keeps the records before the error", counts);
+        if (c.records.size() == r.definitions)
+            require(afterRecord, "only an error after the text comes after its record", counts);
     }
     for (const quipc::MessageRecord& rec : c.records) {
         require(rec.id.size() == quipc::kIdLength, "identifiers are eight bytes");

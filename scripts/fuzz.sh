@@ -7,16 +7,25 @@
 # as a crash; the script then ends non-zero, and the input that did it is kept in
 # build-fuzz/findings/<name>/ with the target's log. New inputs found are not kept: the committed
 # corpora stay small seeds.
-#   scripts/fuzz.sh [seconds per target, default 60]
+#   scripts/fuzz.sh [seconds per target, default 60] [target...]   (default: every target)
 #   FUZZ_JOBS=2 scripts/fuzz.sh 600    runs two targets at a time
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 jobs=${FUZZ_JOBS:-1}
 if ! [[ $seconds =~ ^[0-9]+$ && $seconds -gt 0 && $jobs =~ ^[1-9][0-9]*$ ]]; then
-  echo "usage: [FUZZ_JOBS=n] scripts/fuzz.sh [seconds per target]" >&2
+  echo "usage: [FUZZ_JOBS=n] scripts/fuzz.sh [seconds per target] [target...]" >&2
   exit 2
 fi
+names=("${@:2}")
+if ((${#names[@]} == 0)); then
+  for corpus in fuzz/corpus/*/; do
+    names+=("$(basename "$corpus")")
+  done
+fi
+for name in "${names[@]}"; do
+  [[ -d fuzz/corpus/$name ]] || { echo "no fuzz target $name (fuzz/corpus/$name)" >&2; exit 2; }
+done
 
 source scripts/setup.sh --functions
 westholm_install_packages "${WESTHOLM_PACKAGES[@]}" "${WESTHOLM_FUZZ_PACKAGES[@]}"
@@ -46,10 +55,6 @@ run_target() {
   echo "$status" >"$dir/status"
 }
 
-names=()
-for corpus in fuzz/corpus/*/; do
-  names+=("$(basename "$corpus")")
-done
 for name in "${names[@]}"; do
   while (($(jobs -rp | wc -l) >= jobs)); do wait -n || true; done
   run_target "$name" &

@@ -1,5 +1,7 @@
-# Shared by ./run and ./test: install what is missing, configure and build in build/.
-# Sourced, not run; the caller has set -euo pipefail and changed to the top folder.
+# Shared by ./run, ./test and scripts/fuzz.sh: install what is missing, configure and build.
+# Sourced, not run; the caller has set -euo pipefail and changed to the top folder. Sourced
+# without arguments it installs WESTHOLM_PACKAGES and builds build/; with --functions it only
+# defines what follows, for a caller that needs other packages or another build folder.
 
 # Debian packages the build and the tests need.
 WESTHOLM_PACKAGES=(
@@ -12,18 +14,24 @@ WESTHOLM_PACKAGES=(
   # benchmark's yardsticks.
   gcc make
 )
+# What the fuzz targets need besides: clang with its sanitizer runtimes and libFuzzer, and the
+# symbolizer that turns a finding's addresses into source lines. (g++ brings its own ASan, UBSan
+# and TSan runtimes, so ./test sanitize needs nothing more.)
+WESTHOLM_FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)
 
+# The packages among the arguments that are not installed.
 westholm_missing_packages() {
   local pkg status
-  for pkg in "${WESTHOLM_PACKAGES[@]}"; do
+  for pkg in "$@"; do
     status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
     [[ $status == "install ok installed" ]] || printf '%s\n' "$pkg"
   done
 }
 
+# Installs the packages among the arguments that are missing.
 westholm_install_packages() {
   local missing
-  mapfile -t missing < <(westholm_missing_packages)
+  mapfile -t missing < <(westholm_missing_packages "$@")
   ((${#missing[@]} == 0)) && return 0
   local sudo=()
   if ((EUID != 0)); then
@@ -40,13 +48,29 @@ westholm_install_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# Configures build folder $1 once, with the cmake options that follow (ccache when installed).
+westholm_configure() {
+  local folder=$1
+  shift
+  [[ -f $folder/build.ninja ]] && return 0
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
+}
+
+# Builds targets of a configured folder: westholm_build [folder [target...]] (default build/).
 westholm_build() {
+  local folder=${1:-build}
+  local targets=()
+  (($# > 1)) && targets=(--target "${@:2}")
+  # ninja's "no work to do" is the only line an up-to-date build would print.
+  cmake --build "$folder" -j 2 "${targets[@]}" -- --quiet 2>&1 | sed '/^ninja: no work to do\.$/d'
+}
+
+if [[ ${1:-} != --functions ]]; then
+  westholm_install_packages "${WESTHOLM_PACKAGES[@]}"
   if [[ ! -f build/build.ninja ]]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
-  # ninja's "no work to do" is the only line an up-to-date build would print.
-  cmake --build build -j 2 -- --quiet 2>&1 | sed '/^ninja: no work to do\.$/d'
-}
-
-westholm_install_packages
-westholm_build
+  westholm_build
+fi

@@ -267,3 +267,55 @@ TEST(WindowLink, PeersOfAnotherUserAreRefused) {
 }
 
 } // namespace
+
+// A peer that goes away in the middle of a message: the window drops it and goes on, and a
+// sender whose window closes before its answer is whole learns so at once instead of waiting.
+TEST(WindowLink, APeerClosingMidMessageIsDroppedAndTheOtherSideGoesOn) {
+    WindowListener listener;
+    ASSERT_EQ(listener.listen(6), 0u);
+    std::vector<std::uint32_t> got;
+    auto handler = [&](const WindowMessage& m, bool) {
+        got.push_back(m.mp2);
+        return 5u;
+    };
+    const std::string whole = frame(kSent, 0x1014, 1, 42);
+    for (std::size_t cut : {0u, 1u, 7u, 15u}) {
+        SCOPED_TRACE(cut);
+        int s = rawConnect(listener.path());
+        ASSERT_GE(s, 0);
+        ASSERT_EQ(::write(s, whole.data(), cut), ssize_t(cut));
+        ::close(s);
+        for (int i = 0; i < 3 && listener.wait(100); ++i)
+            listener.dispatch(handler);
+    }
+    EXPECT_TRUE(got.empty());
+    Receiver receiver(listener);
+    std::uint32_t answer = 0;
+    EXPECT_EQ(sendMessageAt(listener.path(), {0x1014, 1, 43}, answer, 5000), 0u);
+    EXPECT_EQ(answer, 44u);
+
+    // A "window" that reads the message and leaves, once without answering and once after half
+    // of the answer.
+    const std::string path = listener.path() + ".gone";
+    int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 4), 0);
+    std::thread gone([&] {
+        for (std::size_t answered : {0u, 2u}) {
+            int c = ::accept(server, nullptr, nullptr);
+            char bytes[16];
+            ::recv(c, bytes, sizeof bytes, MSG_WAITALL);
+            std::uint32_t half = 7;
+            if (answered) ::send(c, &half, answered, MSG_NOSIGNAL);
+            ::close(c);
+        }
+    });
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(sendMessageAt(path, {0x1014, 1, 2}, answer, -1), rc::BrokenPipe);
+    gone.join();
+    ::close(server);
+    ::unlink(path.c_str());
+}

@@ -1,0 +1,2 @@
+^vars{ a = "unclosed; }
+^make(x(, y)

@@ -3,7 +3,7 @@
 
 #include "editor/app/help_panels.h"
 #include "editor/core/editor.h"
-#include "editor/files/settings_dialogs.h"
+#include "editor/settings/settings_dialogs.h"
 
 #include <QApplication>
 #include <QKeyEvent>

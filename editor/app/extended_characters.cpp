@@ -4,7 +4,7 @@
 #include "common/dialog_placement.h"
 
 #include "editor/app/help_panels.h"
-#include "editor/core/display_glyphs.h"
+#include "editor/dispatch/display_glyphs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

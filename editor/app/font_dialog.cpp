@@ -5,7 +5,7 @@
 
 #include "editor/app/editor_font.h"
 #include "editor/app/help_panels.h"
-#include "editor/files/settings_profile.h"
+#include "editor/settings/settings_profile.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

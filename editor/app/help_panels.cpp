@@ -2,8 +2,8 @@
 #include "editor/app/help_panels.h"
 
 #include "editor/app/window_kit.h"
-#include "editor/core/commands.h"
-#include "editor/files/settings_dialogs.h"
+#include "editor/dispatch/commands.h"
+#include "editor/settings/settings_dialogs.h"
 
 #include <algorithm>
 #include <utility>

@@ -3,8 +3,8 @@
 
 #include "editor/app/help_panels.h"
 #include "editor/app/icons.h"
-#include "editor/core/commands_context.h"
-#include "editor/core/goto_line.h"
+#include "editor/dispatch/commands_context.h"
+#include "editor/dispatch/goto_line.h"
 
 #include <QFormLayout>
 #include <QFrame>

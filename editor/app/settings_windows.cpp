@@ -6,9 +6,9 @@
 #include "editor/core/settings_word.h"
 #include "editor/files/autosave.h"
 #include "editor/files/file_session.h"
-#include "editor/files/settings_dialogs.h"
-#include "editor/files/settings_profile.h"
-#include "editor/files/settings_script_path.h"
+#include "editor/settings/settings_dialogs.h"
+#include "editor/settings/settings_profile.h"
+#include "editor/settings/settings_script_path.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "common/dialog_placement.h"
 
 #include "editor/app/help_panels.h"
-#include "editor/tools/undo_store.h"
+#include "editor/undo/undo_store.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "common/message_boxes.h"
 
 #include "editor/app/icons.h"
-#include "editor/core/menu_state.h"
+#include "editor/dispatch/menu_state.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -1,6 +1,7 @@
 // The forward and backward find engines and how they show a match.
 #include "editor/find/find_engine.h"
 
+#include "editor/core/command_ids.h"
 #include "editor/core/editor.h"
 #include "editor/core/line_model.h"
 #include "editor/core/scroll_state.h"
@@ -16,8 +17,8 @@ void showMatch(Editor& ed, Offset from, Offset to, std::uint32_t lineToShow) {
     b.selectionStart = from;
     b.selectionEnd = to;
     b.selectionActive = 1;
-    ed.window().enableMenuItem(kMenuCut, true);
-    ed.window().enableMenuItem(kMenuCopy, true);
+    ed.window().enableMenuItem(cmd::Cut, true);
+    ed.window().enableMenuItem(cmd::Copy, true);
     ensureLineVisible(ed, lineToShow);
     ensureCursorColumnVisible(ed);
 }

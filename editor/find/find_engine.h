@@ -13,10 +13,6 @@ namespace quillet {
 
 struct Editor;
 
-// Edit menu items that a match enables.
-inline constexpr int kMenuCut = 2102;
-inline constexpr int kMenuCopy = 2103;
-
 // Looks for the pattern at `start` and after. Found: the cursor goes behind the match and the
 // block runs from the match start to the cursor. A pattern as long as the text (EOF character
 // included) or longer, and an empty one, is never found.

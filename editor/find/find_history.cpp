@@ -1,4 +1,5 @@
 // The ring of four find records, kept locally as atoms and flag bits or in the shared block.
+#include "editor/core/command_ids.h"
 #include "editor/find/find_history.h"
 
 #include <algorithm>
@@ -135,8 +136,8 @@ std::vector<FindHistoryMenuItem> findHistoryMenuItems(const LocalFindHistory& lo
                                                       const SharedFindHistory& shared, bool show) {
     std::vector<FindHistoryMenuItem> items;
     if (!show) return items;
-    appendHistoryItems(items, local, kMenuLocalHistoryFirst, kMenuFind);
-    appendHistoryItems(items, shared, kMenuSharedHistoryFirst, kMenuGotoLine);
+    appendHistoryItems(items, local, cmd::LocalHistoryFirst, cmd::Find);
+    appendHistoryItems(items, shared, cmd::SharedHistoryFirst, cmd::GotoLine);
     return items;
 }
 

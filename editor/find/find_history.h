@@ -121,12 +121,6 @@ inline bool inSharedHistory(const SharedFindHistory& history, const FindRecord& 
     return history.contains(record);
 }
 
-// Edit menu items of the histories.
-inline constexpr int kMenuFind = 2107;
-inline constexpr int kMenuGotoLine = 2108;
-inline constexpr int kMenuLocalHistoryFirst = 2120;
-inline constexpr int kMenuSharedHistoryFirst = 2130;
-
 struct FindHistoryMenuItem {
     int id = 0;       // base + slot index
     int beforeId = 0; // the item it stands above: 2107 (local) or 2108 (shared)

@@ -1,6 +1,7 @@
 // The Find dialog slots and the Edit menu commands that open them.
 #include "editor/find/find_slots.h"
 
+#include "editor/core/command_ids.h"
 #include "editor/core/editor.h"
 
 #include <algorithm>
@@ -92,17 +93,17 @@ FindState::FindState() {
 }
 
 int findMenuCommand(FindState& state, Editor& ed, int id) {
-    if (id == kMenuFind) return findCommand(state);
-    if (id == kMenuNextFind) return nextFindCommand(state, ed);
-    if (id >= kMenuLocalHistoryFirst && id < kMenuLocalHistoryFirst + kFindHistorySlots) {
-        state.staging = readLocalHistory(state.localHistory, id - kMenuLocalHistoryFirst);
+    if (id == cmd::Find) return findCommand(state);
+    if (id == cmd::NextFind) return nextFindCommand(state, ed);
+    if (id >= cmd::LocalHistoryFirst && id < cmd::LocalHistoryFirst + kFindHistorySlots) {
+        state.staging = readLocalHistory(state.localHistory, id - cmd::LocalHistoryFirst);
         FindDialogSlot& slot = state.slots[kQuickNextSlot];
         slot.historyKind = kLocalHistoryKind;
         slot.found = true;
         return bufferHoldsText(ed) ? kQuickNextSlot : -1;
     }
-    if (id >= kMenuSharedHistoryFirst && id < kMenuSharedHistoryFirst + kFindHistorySlots)
-        return sharedHistoryCommand(state, ed, id - kMenuSharedHistoryFirst);
+    if (id >= cmd::SharedHistoryFirst && id < cmd::SharedHistoryFirst + kFindHistorySlots)
+        return sharedHistoryCommand(state, ed, id - cmd::SharedHistoryFirst);
     return -1;
 }
 

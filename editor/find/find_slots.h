@@ -27,8 +27,6 @@ inline constexpr int kLastFindSlot = 5;
 inline constexpr int kSharedHistoryKind = 1;
 inline constexpr int kLocalHistoryKind = 0;
 
-inline constexpr int kMenuNextFind = 2115;
-
 // The control block of one Find dialog. The flags are read and written by the window thread
 // and the dialog's own thread.
 struct FindDialogSlot {

@@ -1,6 +1,7 @@
 // The recent-file ring: adding, compacting, the menu items, and opening an entry.
 #include "editor/settings/recent_files.h"
 
+#include "editor/core/command_ids.h"
 #include "editor/core/editor.h"
 #include "editor/files/file_commands.h"
 #include "editor/files/file_session.h"
@@ -112,7 +113,7 @@ std::vector<RecentMenuItem> RecentFiles::menuItems(bool show) {
          ++step, slot = next(slot), --number) {
         std::string path = read(int(slot));
         if (!path.empty())
-            items.insert(items.begin(), RecentMenuItem{kMenuRecentFirst + int(slot),
+            items.insert(items.begin(), RecentMenuItem{cmd::RecentFirst + int(slot),
                                                        std::to_string(number) + ": " + path});
     }
     return items;

@@ -16,8 +16,7 @@ struct Editor;
 struct FileSession;
 
 inline constexpr int kRecentSlots = 4;
-// 2020-2023: slots 0-3; the items stand after "~Open...\tCtrl+O".
-inline constexpr int kMenuRecentFirst = 2020;
+// Slot i is menu item cmd::RecentFirst + i; the items stand after "~Open...\tCtrl+O".
 // The longest path a slot keeps (its 260-byte field less the NUL); a longer one is not added.
 inline constexpr std::size_t kLongestRecentPath = 259;
 

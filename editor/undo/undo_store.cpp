@@ -226,18 +226,18 @@ void UndoStore::updateUndoMenu() {
     if (ed_.scriptRunState.load() != 0) return;
     EditorUi& ui = ed_.window();
     if (!editBufferCurrent()) {
-        ui.setMenuItemText(kMenuUndo, kDefaultUndoText);
-        ui.enableMenuItem(kMenuUndo, false);
-        ui.setMenuItemText(kMenuRedo, kDefaultRedoText);
-        ui.enableMenuItem(kMenuRedo, false);
-        ui.enableMenuItem(kMenuUndoList, false);
+        ui.setMenuItemText(cmd::Undo, kDefaultUndoText);
+        ui.enableMenuItem(cmd::Undo, false);
+        ui.setMenuItemText(cmd::Redo, kDefaultRedoText);
+        ui.enableMenuItem(cmd::Redo, false);
+        ui.enableMenuItem(cmd::UndoList, false);
         return;
     }
-    ui.setMenuItemText(kMenuUndo, undoMenuText());
-    ui.enableMenuItem(kMenuUndo, undoAvailable_);
-    ui.setMenuItemText(kMenuRedo, redoMenuText());
-    ui.enableMenuItem(kMenuRedo, redoAvailable_);
-    ui.enableMenuItem(kMenuUndoList, undoAvailable_ || redoAvailable_);
+    ui.setMenuItemText(cmd::Undo, undoMenuText());
+    ui.enableMenuItem(cmd::Undo, undoAvailable_);
+    ui.setMenuItemText(cmd::Redo, redoMenuText());
+    ui.enableMenuItem(cmd::Redo, redoAvailable_);
+    ui.enableMenuItem(cmd::UndoList, undoAvailable_ || redoAvailable_);
     if (!listRefreshSuppressed_) ui.undoListChanged();
 }
 

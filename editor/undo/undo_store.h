@@ -4,6 +4,7 @@
 // and redo do nothing. Consecutive keystrokes of one kind at one place share a record.
 #pragma once
 
+#include "editor/core/command_ids.h"
 #include "editor/core/undo_recorder.h"
 #include "platform/return_codes.h"
 
@@ -15,11 +16,6 @@
 namespace quillet {
 
 struct Editor;
-
-// Edit menu items kept up to date by the store.
-inline constexpr int kMenuUndo = 2101;
-inline constexpr int kMenuRedo = 2111;
-inline constexpr int kMenuUndoList = 2114;
 
 inline constexpr std::uint32_t kUndoHeaderSize = 32;
 

@@ -2,6 +2,7 @@
 // the idle check and what each puts into which history.
 #include "editor/find/find_dialog.h"
 
+#include "editor/core/command_ids.h"
 #include "editor/find/find_slots.h"
 #include "editor/undo/undo_store.h"
 #include "find_test_text.h"
@@ -72,7 +73,7 @@ TEST_F(FindFixture, FindOpensThreeDialogsThenActivatesThemInTurn) {
     std::vector<int> slots;
     std::vector<bool> started;
     for (int i = 0; i < 6; ++i) {
-        int slot = findMenuCommand(state, t.ed, kMenuFind);
+        int slot = findMenuCommand(state, t.ed, cmd::Find);
         slots.push_back(slot);
         started.push_back(beginFindDialog(state, slot));
     }
@@ -80,14 +81,14 @@ TEST_F(FindFixture, FindOpensThreeDialogsThenActivatesThemInTurn) {
     EXPECT_EQ(started, (std::vector<bool>{true, true, true, false, false, false}));
     // A closed one is taken again first.
     endFindDialog(state, 4);
-    EXPECT_EQ(findMenuCommand(state, t.ed, kMenuFind), 4);
+    EXPECT_EQ(findMenuCommand(state, t.ed, cmd::Find), 4);
     EXPECT_EQ(state.slots[4].historyKind, kSharedHistoryKind);
     EXPECT_FALSE(state.slots[4].found);
 }
 
 TEST_F(FindFixture, NextFindTakesTheHighlightedBytes) {
     loadMarked(t, "x|a");
-    EXPECT_EQ(findMenuCommand(state, t.ed, kMenuNextFind), -1) << "nothing highlighted";
+    EXPECT_EQ(findMenuCommand(state, t.ed, cmd::NextFind), -1) << "nothing highlighted";
 
     struct {
         std::string in;
@@ -103,7 +104,7 @@ TEST_F(FindFixture, NextFindTakesTheHighlightedBytes) {
         FindState fresh;
         loadMarked(t, c.in);
         if (c.in[1] == '|') std::swap(t.ed.buf().selectionStart, t.ed.buf().selectionEnd);
-        ASSERT_EQ(findMenuCommand(fresh, t.ed, kMenuNextFind), kNextFindSlot);
+        ASSERT_EQ(findMenuCommand(fresh, t.ed, cmd::NextFind), kNextFindSlot);
         EXPECT_EQ(findTextOf(fresh.staging), c.find);
         const FindDialogSlot& slot = fresh.slots[kNextFindSlot];
         EXPECT_TRUE(slot.found);
@@ -122,11 +123,11 @@ TEST_F(FindFixture, HistoryItemsOpenTheQuickDialogs) {
     addSharedHistory(state.sharedHistory, makeFindRecord("shared", "S", false, true));
 
     loadMarked(t, "");
-    EXPECT_EQ(findMenuCommand(state, t.ed, kMenuLocalHistoryFirst), -1) << "empty buffer";
-    EXPECT_EQ(findMenuCommand(state, t.ed, kMenuSharedHistoryFirst), -1);
+    EXPECT_EQ(findMenuCommand(state, t.ed, cmd::LocalHistoryFirst), -1) << "empty buffer";
+    EXPECT_EQ(findMenuCommand(state, t.ed, cmd::SharedHistoryFirst), -1);
 
     loadMarked(t, "[sha]|red");
-    EXPECT_EQ(findMenuCommand(state, t.ed, kMenuLocalHistoryFirst), kQuickNextSlot);
+    EXPECT_EQ(findMenuCommand(state, t.ed, cmd::LocalHistoryFirst), kQuickNextSlot);
     EXPECT_TRUE(sameFindRecord(state.staging, makeFindRecord("loc", "L", true, false)));
     EXPECT_TRUE(state.slots[kQuickNextSlot].found);
 
@@ -140,7 +141,7 @@ TEST_F(FindFixture, HistoryItemsOpenTheQuickDialogs) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
         loadMarked(t, c.in);
-        EXPECT_EQ(findMenuCommand(state, t.ed, kMenuSharedHistoryFirst), kQuickFindSlot);
+        EXPECT_EQ(findMenuCommand(state, t.ed, cmd::SharedHistoryFirst), kQuickFindSlot);
         EXPECT_EQ(state.slots[kQuickFindSlot].found, c.found);
         EXPECT_EQ(findTextOf(state.staging), "shared");
     }
@@ -148,7 +149,7 @@ TEST_F(FindFixture, HistoryItemsOpenTheQuickDialogs) {
 
 TEST_F(FindFixture, FindSearchesAndReportsWhatItCannotFind) {
     loadMarked(t, "|total = total + x");
-    int slot = open(kMenuFind);
+    int slot = open(cmd::Find);
     refreshFindDialog(state, slot, view);
     EXPECT_EQ(view.take(), (std::vector<std::string>{"check 3004 0", "check 3012 0", "title Find",
                                                      "enable 3009 0", "enable 3011 0",
@@ -188,7 +189,7 @@ TEST_F(FindFixture, TheTitleShowsAtMostSeventyBytesOfTheFindText) {
 TEST_F(FindFixture, ChangeThenFindAndTheIdleCheck) {
     UndoStore store(t.ed);
     loadMarked(t, "|a1 a2 a3");
-    int slot = open(kMenuFind);
+    int slot = open(cmd::Find);
     dialogFind(state, t.ed, slot, fields("a"), view);
     EXPECT_EQ(dialogChangeThenFind(state, t.ed, slot, fields("a", "b"), view), 0u);
     EXPECT_EQ(marked(t.ed), "b1 [a]|2 a3");
@@ -215,7 +216,7 @@ TEST_F(FindFixture, ChangeThenFindAndTheIdleCheck) {
 
 TEST_F(FindFixture, ChangeAllFromTheDialog) {
     loadMarked(t, "|x.x.x");
-    int slot = open(kMenuFind);
+    int slot = open(cmd::Find);
     dialogChangeAll(state, t.ed, slot, fields("x", "yy"), view);
     EXPECT_EQ(marked(t.ed), "yy.yy.yy|");
     EXPECT_EQ(view.take(), (std::vector<std::string>{"title Find:- x", "repaint"}));
@@ -230,7 +231,7 @@ TEST_F(FindFixture, AFindDialogPutsAChangedRecordIntoTheSharedHistoryOnce) {
     state.sharedHistory.attach(block.data());
     loadMarked(t, "|abc");
 
-    int slot = open(kMenuFind);
+    int slot = open(cmd::Find);
     dialogCancel(state, slot, fields("abc", "x", true));
     EXPECT_FALSE(state.slots[slot].running);
     EXPECT_TRUE(inSharedHistory(state.sharedHistory, makeFindRecord("abc", "x", true, false)));
@@ -238,14 +239,14 @@ TEST_F(FindFixture, AFindDialogPutsAChangedRecordIntoTheSharedHistoryOnce) {
     FindRing before = state.sharedHistory.ring();
 
     // The same record again adds nothing; an unchanged dialog adds nothing.
-    slot = open(kMenuFind);
+    slot = open(cmd::Find);
     dialogCancel(state, slot, fields("abc", "x", true));
-    slot = open(kMenuFind);
+    slot = open(cmd::Find);
     dialogCancel(state, slot, fields(""));
     EXPECT_EQ(state.sharedHistory.ring().word(), before.word());
 
     // A text typed and erased again leaves an empty record: it never takes a history slot.
-    slot = open(kMenuFind);
+    slot = open(cmd::Find);
     dialogFind(state, t.ed, slot, fields("zzz"), view);
     dialogCancel(state, slot, fields(""));
     EXPECT_EQ(state.sharedHistory.ring().word(), before.word());
@@ -255,7 +256,7 @@ TEST_F(FindFixture, ALocalHistoryDialogKeepsItsSearchesLocally) {
     std::vector<char> block(4096);
     state.sharedHistory.attach(block.data());
     loadMarked(t, "a[bc]| abc");
-    int slot = open(kMenuNextFind);
+    int slot = open(cmd::NextFind);
     ASSERT_EQ(slot, kNextFindSlot);
     refreshFindDialog(state, slot, view);
     EXPECT_EQ(view.take(),
@@ -272,7 +273,7 @@ TEST_F(FindFixture, ALocalHistoryDialogKeepsItsSearchesLocally) {
 
     // A changed record already in the local history goes into the shared one.
     addLocalHistory(state.localHistory, makeFindRecord("ab", "Z", false, false));
-    slot = open(kMenuNextFind);
+    slot = open(cmd::NextFind);
     dialogCancel(state, slot, fields("ab", "Z"));
     EXPECT_TRUE(inSharedHistory(state.sharedHistory, makeFindRecord("ab", "Z", false, false)));
     EXPECT_EQ(findHelpPanel(state.slots[kNextFindSlot]), 215);

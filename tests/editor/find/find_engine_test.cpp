@@ -2,6 +2,7 @@
 // match is shown; the skipping search checked against a plain one.
 #include "editor/find/find_engine.h"
 
+#include "editor/core/command_ids.h"
 #include "editor/core/line_model.h"
 #include "editor/find/find_pattern.h"
 #include "find_test_text.h"
@@ -134,8 +135,8 @@ TEST(FindForward, ShowsAQuarterWindowBelowTheMatchAndEnablesCutAndCopy) {
     EXPECT_EQ(t.ed.buf().cursorLine, 20u);
     // Line 20 + 8 / 4 is the last line shown.
     EXPECT_EQ(t.ed.buf().topLine, 22u - 8u + 1u);
-    EXPECT_TRUE(t.ui.menuEnabled[kMenuCut]);
-    EXPECT_TRUE(t.ui.menuEnabled[kMenuCopy]);
+    EXPECT_TRUE(t.ui.menuEnabled[cmd::Cut]);
+    EXPECT_TRUE(t.ui.menuEnabled[cmd::Copy]);
 }
 
 TEST(FindBackward, ShowsAQuarterWindowAboveTheMatch) {

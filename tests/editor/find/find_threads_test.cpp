@@ -1,6 +1,7 @@
 // Find dialogs run on threads of their own: two dialogs and the window thread working on one
 // editor and one find state at once (run under ThreadSanitizer to see that nothing races).
 #include "editor/find/find_dialog.h"
+#include "editor/core/command_ids.h"
 #include "editor/find/find_slots.h"
 #include "editor/undo/undo_store.h"
 #include "find_test_text.h"
@@ -37,9 +38,9 @@ TEST(FindThreads, TwoDialogsAndTheWindowWorkAtOnce) {
     std::vector<char> block(4096);
     state.sharedHistory.attach(block.data());
 
-    int first = findMenuCommand(state, t.ed, kMenuFind);
+    int first = findMenuCommand(state, t.ed, cmd::Find);
     ASSERT_TRUE(beginFindDialog(state, first));
-    int second = findMenuCommand(state, t.ed, kMenuFind);
+    int second = findMenuCommand(state, t.ed, cmd::Find);
     ASSERT_TRUE(beginFindDialog(state, second));
 
     auto dialog = [&](int slot, const char* find, const char* change) {
@@ -60,7 +61,7 @@ TEST(FindThreads, TwoDialogsAndTheWindowWorkAtOnce) {
     // The window thread meanwhile opens menus and Find dialogs.
     while (state.slots[first].running || state.slots[second].running) {
         findHistoryMenuItems(state.localHistory, state.sharedHistory, showFindHistory(t.ed));
-        int slot = findMenuCommand(state, t.ed, kMenuFind);
+        int slot = findMenuCommand(state, t.ed, cmd::Find);
         if (beginFindDialog(state, slot)) endFindDialog(state, slot);
         std::this_thread::yield();
     }

@@ -46,17 +46,17 @@ TEST_F(UndoStoreTest, TypingIsOneStepAndTheMenuFollows) {
     load("|");
     type("abc");
     EXPECT_EQ(recordTexts(), std::vector<std::string>{"abc"});
-    EXPECT_EQ(t.ui.menuText[kMenuUndo], "~Undo Typing\tAlt+Backspace");
-    EXPECT_TRUE(t.ui.menuEnabled[kMenuUndo]);
-    EXPECT_EQ(t.ui.menuText[kMenuRedo], "~Redo\tCtrl+Backspace");
-    EXPECT_FALSE(t.ui.menuEnabled[kMenuRedo]);
-    EXPECT_TRUE(t.ui.menuEnabled[kMenuUndoList]);
+    EXPECT_EQ(t.ui.menuText[cmd::Undo], "~Undo Typing\tAlt+Backspace");
+    EXPECT_TRUE(t.ui.menuEnabled[cmd::Undo]);
+    EXPECT_EQ(t.ui.menuText[cmd::Redo], "~Redo\tCtrl+Backspace");
+    EXPECT_FALSE(t.ui.menuEnabled[cmd::Redo]);
+    EXPECT_TRUE(t.ui.menuEnabled[cmd::UndoList]);
     store.undoLast();
     EXPECT_EQ(t.shown(), "|");
-    EXPECT_EQ(t.ui.menuText[kMenuUndo], "~Undo\tAlt+Backspace");
-    EXPECT_FALSE(t.ui.menuEnabled[kMenuUndo]);
-    EXPECT_EQ(t.ui.menuText[kMenuRedo], "~Redo Typing\tCtrl+Backspace");
-    EXPECT_TRUE(t.ui.menuEnabled[kMenuRedo]);
+    EXPECT_EQ(t.ui.menuText[cmd::Undo], "~Undo\tAlt+Backspace");
+    EXPECT_FALSE(t.ui.menuEnabled[cmd::Undo]);
+    EXPECT_EQ(t.ui.menuText[cmd::Redo], "~Redo Typing\tCtrl+Backspace");
+    EXPECT_TRUE(t.ui.menuEnabled[cmd::Redo]);
     EXPECT_EQ(store.records()[0].header.kind, kUndoTyping + kRedoKindOffset);
 }
 
@@ -215,11 +215,11 @@ TEST_F(UndoStoreTest, TheErrorBufferHasNoUndo) {
     EXPECT_EQ(store.redoNext(), 0);
     EXPECT_EQ(t.shown(), "xyz|");
     store.updateUndoMenu();
-    EXPECT_EQ(t.ui.menuText[kMenuUndo], "~Undo\tAlt+Backspace");
-    EXPECT_FALSE(t.ui.menuEnabled[kMenuUndo]);
-    EXPECT_EQ(t.ui.menuText[kMenuRedo], "~Redo\tCtrl+Backspace");
-    EXPECT_FALSE(t.ui.menuEnabled[kMenuRedo]);
-    EXPECT_FALSE(t.ui.menuEnabled[kMenuUndoList]);
+    EXPECT_EQ(t.ui.menuText[cmd::Undo], "~Undo\tAlt+Backspace");
+    EXPECT_FALSE(t.ui.menuEnabled[cmd::Undo]);
+    EXPECT_EQ(t.ui.menuText[cmd::Redo], "~Redo\tCtrl+Backspace");
+    EXPECT_FALSE(t.ui.menuEnabled[cmd::Redo]);
+    EXPECT_FALSE(t.ui.menuEnabled[cmd::UndoList]);
 }
 
 TEST_F(UndoStoreTest, ResetEmptiesTheStoreAndRefreshesTheTitle) {
@@ -228,7 +228,7 @@ TEST_F(UndoStoreTest, ResetEmptiesTheStoreAndRefreshesTheTitle) {
     t.ui.events.clear();
     store.resetUndo(); // as after a save
     EXPECT_FALSE(store.undoAvailable());
-    EXPECT_FALSE(t.ui.menuEnabled[kMenuUndo]);
+    EXPECT_FALSE(t.ui.menuEnabled[cmd::Undo]);
     EXPECT_EQ(t.ui.events.back(), "title");
     EXPECT_EQ(store.committed(), 4096u);
     EXPECT_EQ(store.undoList().items, std::vector<std::string>{"< nothing to undo >"});

@@ -42,7 +42,7 @@ ExtendedCharactersDialog::ExtendedCharactersDialog(QWidget* parent,
         ++cell;
     }
     auto* row = new QHBoxLayout;
-    QPushButton* cancel = addButton(this, *row, "~Cancel", kDidCancel);
+    QPushButton* cancel = addButton(this, *row, "~Cancel", mb::IdCancel);
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
     hideWhileMinimized(*this, {cancel}, false);
     addHelpButton(this, *row, help, kExtendedCharactersHelp);

@@ -324,7 +324,7 @@ int MainWindow::messageBox(const std::string& caption, const std::string& text, 
     if (onGuiThread()) return common::messageBox(this, caption, text, style);
     // Another thread waits for the answer without holding the editor lock.
     EditorLock::Released released(ed_.lock);
-    int answer = button::kCancel;
+    int answer = mb::IdCancel;
     QMetaObject::invokeMethod(
         this, [&] { answer = common::messageBox(this, caption, text, style); },
         Qt::BlockingQueuedConnection);

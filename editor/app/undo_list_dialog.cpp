@@ -63,7 +63,7 @@ UndoListDialog::UndoListDialog(QWidget* parent, UndoStore& undo, const EscapeKey
     auto* row = new QHBoxLayout;
     undoButton_ = addButton(this, *row, "<< ~Undo", kUndoButton);
     redoButton_ = addButton(this, *row, "~Redo >>", kRedoButton);
-    QPushButton* done = addButton(this, *row, "~Done", kDidOk);
+    QPushButton* done = addButton(this, *row, "~Done", mb::IdOk);
     addHelpButton(this, *row, help, kUndoListHelp);
     row->addStretch();
     connect(undoButton_, &QPushButton::clicked, this, [this] { step(true); });

@@ -35,9 +35,6 @@ QString menuText(std::string_view text);
 // The same without the key part (buttons and check boxes).
 QString buttonText(std::string_view text);
 
-// The message-box style of the shared helpers for a set of buttons and an icon.
-int boxStyle(Buttons buttons, Icon icon);
-
 // Whether anyone can see the windows: not on the offscreen platform, where a question that
 // waits for a person would wait for ever (the boxes then answer with their first button).
 bool nobodyCanSee();
@@ -61,9 +58,7 @@ using HelpShower = std::function<void(int panel)>;
 // Dialog pieces whose object name is their control id, so each control can be found by id.
 QPushButton* addButton(QWidget* parent, QBoxLayout& row, std::string_view text, int id);
 QCheckBox* addCheckBox(QWidget* parent, QBoxLayout& column, std::string_view text, int id);
-// The ids of the usual buttons.
-inline constexpr int kDidOk = 1;
-inline constexpr int kDidCancel = 2;
+// The usual buttons carry the box answers' ids: OK mb::IdOk, Cancel mb::IdCancel.
 // "~Help" (object name "help") showing `panel`.
 QPushButton* addHelpButton(QWidget* parent, QBoxLayout& row, const HelpShower& help, int panel);
 // A dialog named by its resource id, with a title and the program's icon.

@@ -67,7 +67,7 @@ ReturnCode openForLoad(Editor& ed, FileState& f, bool keepOpen, LoadState& load,
     if (code == rc::SharingViolation) {
         int answer = ed.window().messageBox("File Sharing Violation - open as read-only?",
                                             load.path, Buttons::OkCancel, Icon::Warning);
-        if (answer != button::kOk) return code;
+        if (answer != mb::IdOk) return code;
         code = file.open(load.path, platform::openForReading());
         if (code != rc::NoError) return report(ed, load, code);
         readOnly = true;

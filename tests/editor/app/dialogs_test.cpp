@@ -246,7 +246,7 @@ TEST_F(DialogTest, MinimizedDialogsHideTheirButtons) {
     } cases[] = {
         {"Find", find, {quillet::kFindButton, quillet::kChangeAllButton},
          {quillet::kChangeButton, quillet::kChangeThenFindButton, quillet::kCancelButton}},
-        {"Extended Characters", extended, {quillet::app::kDidCancel},
+        {"Extended Characters", extended, {quillet::mb::IdCancel},
          {quillet::app::kCharacterButtonBase + 130}},
     };
     for (const auto& c : cases) {

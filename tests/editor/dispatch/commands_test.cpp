@@ -195,7 +195,7 @@ TEST_F(FileCommandsTest, ARecentFileIsMarkedAsLoadedFromTheListUntilNew) {
 TEST_F(FileCommandsTest, NewKeepsChangedTextWhenTheQuestionIsCancelled) {
     load("changed|");
     ed.files[kEditBuffer].modificationCount = 1;
-    te.ui.answers = {button::kCancel};
+    te.ui.answers = {mb::IdCancel};
     dispatchCommand(d, cmd::New);
     EXPECT_EQ(state(), "changed|");
     EXPECT_EQ(te.ui.boxes(), std::vector<std::string>{"File not saved, save now ? | UNTITLED"});

@@ -43,7 +43,7 @@ public:
     }
     int messageBox(const std::string& caption, const std::string& text, Buttons, Icon) override {
         events.push_back("box " + caption + " | " + text);
-        return button::kOk;
+        return mb::IdOk;
     }
     void repaintEditWindow() override { events.push_back("repaint"); }
 

@@ -22,7 +22,7 @@ public:
     void setCheckBox(int, bool) override {}
     void setFieldText(int, const std::string&, bool) override {}
     int messageBox(const std::string&, const std::string&, Buttons, Icon) override {
-        return button::kOk;
+        return mb::IdOk;
     }
     void repaintEditWindow() override {}
 };

@@ -196,7 +196,7 @@ TEST_F(EditLinkTest, LoadingAFileAsksFirstAndReportsTheOutcome) {
 
     // Changes the user will not give up keep the file; the partner learns it was not loaded.
     edited("mine|", path);
-    te.ui.answers = {button::kCancel};
+    te.ui.answers = {mb::IdCancel};
     Exchange other(dir.write("b.c", "beta\n"));
     EXPECT_EQ(command(el::kLoadFile, other.id), 0u);
     EXPECT_EQ(te.shown(), "mine|");

@@ -132,12 +132,12 @@ TEST_F(OpenRecentTest, AsksFirstAndLoadsNothingWhenCancelled) {
     ed.files[kEditBuffer].isNamed = true;
     ed.files[kEditBuffer].name = dir.file("current.c");
     ed.files[kEditBuffer].modificationCount = 1;
-    te.ui.answers = {button::kCancel};
+    te.ui.answers = {mb::IdCancel};
     EXPECT_EQ(openRecentFile(ed, session, recent, 0), RecentOpen::Cancelled);
     EXPECT_EQ(te.shown(), "changed text|");
     EXPECT_EQ(te.ui.boxes().size(), 1u);
 
-    te.ui.answers = {button::kNo};
+    te.ui.answers = {mb::IdNo};
     EXPECT_EQ(openRecentFile(ed, session, recent, 0), RecentOpen::Loaded);
     EXPECT_EQ(te.shown(), "|alpha\n");
     EXPECT_EQ(ed.files[kEditBuffer].name, a);

@@ -1,5 +1,6 @@
 // The PC glyph table of code page 850 and the glyph of each buffer character.
 #include "editor/dispatch/display_glyphs.h"
+#include "platform/utf8.h"
 
 namespace quillet {
 
@@ -41,9 +42,9 @@ char32_t cp850Glyph(unsigned char byte) {
 Glyph glyphAt(TextEncoding encoding, const char* text, std::size_t offset, std::size_t end) {
     auto byte = static_cast<unsigned char>(text[offset]);
     if (encoding == TextEncoding::Cp850 || byte < 0x80) return {cp850Glyph(byte), 1};
-    unsigned length = utf8SequenceLength(text + offset, end - offset);
-    if (length == 0) return {kReplacementGlyph, 1};
-    return {decodeUtf8(text + offset, length), length};
+    const int length = platform::utf8SequenceLength(text + offset, end - offset);
+    if (length <= 0) return {kReplacementGlyph, 1};
+    return {platform::decodeUtf8(text + offset, length), static_cast<unsigned>(length)};
 }
 
 std::string glyphsToUtf8(const std::u32string& glyphs) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editor/core/text_encoding.h"
+#include "platform/utf8.h"
 
 #include <array>
 #include <cstddef>
@@ -10,7 +11,7 @@
 
 namespace quillet {
 
-inline constexpr char32_t kReplacementGlyph = kReplacementCharacter;
+inline constexpr char32_t kReplacementGlyph = platform::kReplacementCharacter;
 
 // The glyph of a code page 850 byte as the PC draws it: 0x10 is ►, 0xAF is », 0x7F is ⌂.
 char32_t cp850Glyph(unsigned char byte);

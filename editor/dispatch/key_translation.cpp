@@ -2,6 +2,7 @@
 #include "editor/dispatch/key_translation.h"
 
 #include "editor/core/text_encoding.h"
+#include "platform/utf8.h"
 
 namespace quillet {
 
@@ -135,13 +136,13 @@ std::vector<char32_t> codePoints(const std::string& text) {
     std::vector<char32_t> out;
     std::size_t i = 0;
     while (i < text.size()) {
-        unsigned length = utf8SequenceLength(text.data() + i, text.size() - i);
-        if (length == 0) {
+        const int length = platform::utf8SequenceLength(text.data() + i, text.size() - i);
+        if (length <= 0) {
             ++i; // not UTF-8: the window system never sends such text
             continue;
         }
-        out.push_back(decodeUtf8(text.data() + i, length));
-        i += length;
+        out.push_back(platform::decodeUtf8(text.data() + i, length));
+        i += static_cast<std::size_t>(length);
     }
     return out;
 }

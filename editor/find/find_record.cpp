@@ -2,6 +2,7 @@
 #include "editor/find/find_record.h"
 
 #include "editor/core/text_encoding.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,8 +69,9 @@ std::string_view cutText(std::string_view text, std::size_t maxBytes) {
     for (int back = 0;
          back < 3 && start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80; ++back)
         --start;
-    unsigned length = utf8SequenceLength(text.data() + start, text.size() - start);
-    if (length > 1 && start + length > maxBytes) return text.substr(0, start);
+    const int length = platform::utf8SequenceLength(text.data() + start, text.size() - start);
+    if (length > 1 && start + static_cast<std::size_t>(length) > maxBytes)
+        return text.substr(0, start);
     return text.substr(0, maxBytes);
 }
 

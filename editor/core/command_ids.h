@@ -1,7 +1,10 @@
 // The ids of quillet's menu commands, defined once for every layer that names one: the undo
 // store and the find engine enable their Edit menu items, the find histories and the recent-file
-// list build items in their ranges, the command table and the key map carry them out.
+// list build items in their ranges, the command table and the key map carry them out. The ids
+// that anvil's menus share come from platform/shared_menu_ids.h.
 #pragma once
+
+#include "platform/shared_menu_ids.h"
 
 namespace quillet {
 
@@ -15,9 +18,9 @@ inline constexpr int Print = 2006;
 inline constexpr int PrintSetup = 2007;
 inline constexpr int RecentFirst = 2020; // 2020-2023
 inline constexpr int RecentLast = 2023;
-inline constexpr int Undo = 2101;
-inline constexpr int Cut = 2102;
-inline constexpr int Copy = 2103;
+inline constexpr int Undo = platform::menu_id::Undo;
+inline constexpr int Cut = platform::menu_id::Cut;
+inline constexpr int Copy = platform::menu_id::Copy;
 inline constexpr int InsertText = 2104;
 inline constexpr int Paste = 2105;
 inline constexpr int Clear = 2106;
@@ -54,11 +57,11 @@ inline constexpr int PreviousError = 2405;
 inline constexpr int ViewErrors = 2406;
 inline constexpr int ExtendedCharacters = 2407;
 inline constexpr int SearchFiles = 2408;
-inline constexpr int HelpContents = 2501;
-inline constexpr int GeneralHelp = 2502;
-inline constexpr int UsingHelp = 2503;
-inline constexpr int KeysHelp = 2504;
-inline constexpr int ProductInformation = 2505;
+inline constexpr int HelpContents = platform::menu_id::HelpContents;
+inline constexpr int GeneralHelp = platform::menu_id::GeneralHelp;
+inline constexpr int UsingHelp = platform::menu_id::UsingHelp;
+inline constexpr int KeysHelp = platform::menu_id::KeysHelp;
+inline constexpr int ProductInformation = platform::menu_id::ProductInformation;
 inline constexpr int ScriptEntryFirst = 10000; // 10000 + slot: the Script menu's scripts
 } // namespace cmd
 

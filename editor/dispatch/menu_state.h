@@ -2,8 +2,9 @@
 // time a submenu opens, which of its items are enabled, checked and how they read.
 #pragma once
 
-#include "editor/settings/recent_files.h"
 #include "editor/find/find_history.h"
+#include "editor/settings/recent_files.h"
+#include "platform/shared_menu_ids.h"
 
 #include <optional>
 #include <string>
@@ -15,12 +16,12 @@ namespace quillet {
 struct Dispatcher;
 
 namespace submenu {
-inline constexpr int File = 2000;
-inline constexpr int Edit = 2100;
+inline constexpr int File = platform::menu_id::File;
+inline constexpr int Edit = platform::menu_id::Edit;
 inline constexpr int Script = 2200;
-inline constexpr int Options = 2300;
+inline constexpr int Options = platform::menu_id::Options;
 inline constexpr int Tools = 2400;
-inline constexpr int Help = 2500;
+inline constexpr int Help = platform::menu_id::Help;
 } // namespace submenu
 
 inline constexpr int kMenuSeparator = 0;

@@ -1,6 +1,8 @@
 // Small pieces every window of quillet uses: text conversion, menu texts, box styles, dialogs.
 #pragma once
 
+#include "common/qt_text.h"
+
 #include "editor/core/editor_ui.h"
 
 #include <QDialog>
@@ -21,9 +23,7 @@ class QWidget;
 
 namespace quillet::app {
 
-inline QString qtText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using common::qtText;
 inline std::string stdText(const QString& text) {
     return text.toUtf8().toStdString();
 }

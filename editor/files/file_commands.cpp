@@ -10,6 +10,7 @@
 #include "editor/files/save_file.h"
 #include "editor/files/window_title.h"
 #include "platform/file_info.h"
+#include "platform/paths.h"
 
 namespace quillet {
 
@@ -81,7 +82,7 @@ bool openFileDialog(Editor& ed, FileSession& session) {
     EditorLock::Guard guard(ed.lock);
     if (!session.dialogs || queryClose(ed, session) != 1) return false;
     const FileState& f = ed.files[kEditBuffer];
-    std::string folder = f.isNamed ? folderOf(f.name) : session.workingDirectory;
+    std::string folder = f.isNamed ? platform::folderOf(f.name) : session.workingDirectory;
     if (folder.empty() || folder.back() != '/') folder += '/';
     std::optional<std::string> chosen = session.dialogs->askOpenName(folder, kOpenDialogFileType);
     if (!chosen) return false;

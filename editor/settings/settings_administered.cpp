@@ -22,7 +22,7 @@ bool administeredMode() {
 std::string lockProfilePath() {
     std::optional<std::string> templatePath = administeredTemplatePath();
     if (!templatePath) return {};
-    return platform::joinPath(folderOf(*templatePath), kLockProfileName);
+    return platform::joinPath(platform::folderOf(*templatePath), kLockProfileName);
 }
 
 bool readLockWord(const std::string& path, std::optional<std::uint32_t>& word) {

@@ -18,12 +18,12 @@
 #include "editor/dispatch/commands.h"
 #include "editor/dispatch/goto_line.h"
 #include "editor/dispatch/menu_state.h"
-#include "editor/link/edit_link_protocol.h"
 #include "editor/files/file_commands.h"
-#include "editor/settings/instance_block.h"
 #include "editor/files/load_file.h"
 #include "editor/files/statistics.h"
 #include "editor/files/window_title.h"
+#include "editor/link/edit_link_protocol.h"
+#include "editor/settings/instance_block.h"
 
 #include <QApplication>
 #include <QCloseEvent>

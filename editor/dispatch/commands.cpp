@@ -11,9 +11,9 @@
 #include "editor/files/autosave.h"
 #include "editor/files/file_commands.h"
 #include "editor/files/parse_command.h"
+#include "editor/find/find_slots.h"
 #include "editor/settings/recent_files.h"
 #include "editor/settings/settings_profile.h"
-#include "editor/find/find_slots.h"
 #include "editor/undo/undo_store.h"
 
 #include <algorithm>
@@ -170,7 +170,8 @@ void onHelp(Dispatcher& d, int id) {
 
 // Commands with a null handler arrive with later parts of the editor (claiming, printing,
 // scripts, spelling, the parse runner and error navigation, file search).
-const std::vector<CommandInfo> kCommands = {
+// A constant table, there before any other file's statics ask for it (the help panels do).
+constexpr CommandInfo kCommands[] = {
     {cmd::New, cmd::New, "~New", onNew},
     {cmd::Open, cmd::Open, "~Open...\tCtrl+O", onOpen},
     {cmd::Save, cmd::Save, "~Save\tCtrl+S", onSave},
@@ -238,14 +239,14 @@ CommandWindow& Dispatcher::win() {
     return window ? *window : none;
 }
 
-const std::vector<CommandInfo>& commandTable() {
+std::span<const CommandInfo> commandTable() {
     return kCommands;
 }
 
 const CommandInfo* findCommand(int id) {
-    auto row = std::find_if(kCommands.begin(), kCommands.end(),
+    auto row = std::find_if(std::begin(kCommands), std::end(kCommands),
                             [id](const CommandInfo& c) { return id >= c.id && id <= c.last; });
-    return row == kCommands.end() ? nullptr : &*row;
+    return row == std::end(kCommands) ? nullptr : &*row;
 }
 
 bool commandAvailable(int id) {

@@ -6,6 +6,7 @@
 #include "editor/dispatch/commands_context.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ struct CommandInfo {
 };
 
 // Every command of the menus, in menu order.
-const std::vector<CommandInfo>& commandTable();
+std::span<const CommandInfo> commandTable();
 // The row of `id` (ranges such as the recent files answer with their first row), or null.
 const CommandInfo* findCommand(int id);
 // Whether the command can be carried out in this build (its feature exists).

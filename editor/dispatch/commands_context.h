@@ -7,6 +7,7 @@
 #include "editor/files/file_events.h"
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,9 @@ enum class Dialog : int {
 };
 
 enum class HelpRequest { Contents, General, UsingHelp, Keys };
+
+// Dispatcher::runScript's slot for the script loaded last (Ctrl+R).
+inline constexpr int kLoadedScript = -1;
 
 // What the dispatchers ask of the main window beyond the engine's EditorUi.
 class CommandWindow {
@@ -96,6 +100,10 @@ struct Dispatcher : FileEvents {
     // not added to the list again at shut-down.
     bool loadedFromList = false;
     std::string gotoLineText; // what Goto Line was given last
+    // The script engine's side of the key map: runs script slot n (Alt+1 ... 8 the slots 0-7,
+    // Ctrl+1 ... 8 the slots 8-15, Ctrl+Shift+A ... Z 16-41), or with kLoadedScript the script
+    // loaded last again (Ctrl+R). Empty until the script engine exists: the keys do nothing.
+    std::function<void(int slot)> runScript;
     MouseRecorder mouse;
     std::optional<CellMetrics> lastMetrics; // of the last paint
 

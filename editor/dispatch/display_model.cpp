@@ -2,12 +2,12 @@
 #include "editor/dispatch/display_model.h"
 
 #include "editor/core/cursor_measures.h"
-#include "editor/dispatch/display_glyphs.h"
 #include "editor/core/editing.h"
 #include "editor/core/editor.h"
 #include "editor/core/line_model.h"
-#include "editor/dispatch/mouse_recorder.h"
 #include "editor/core/scroll_state.h"
+#include "editor/dispatch/display_glyphs.h"
+#include "editor/dispatch/mouse_recorder.h"
 #include "editor/dispatch/status_line.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 // kLeftMargin + cell * cellWidth on row * lineHeight, then the status row at the bottom.
 #pragma once
 
-#include "editor/dispatch/display_scroll.h"
 #include "editor/core/text_buffer.h"
+#include "editor/dispatch/display_scroll.h"
 
 #include <cstdint>
 #include <string>

@@ -1,11 +1,11 @@
 // Goto Line: the move to a line and column, and the dialog's field.
 #include "editor/dispatch/goto_line.h"
 
-#include "editor/dispatch/commands_context.h"
 #include "editor/core/cursor_measures.h"
 #include "editor/core/editor.h"
 #include "editor/core/line_model.h"
 #include "editor/core/scroll_state.h"
+#include "editor/dispatch/commands_context.h"
 #include "editor/settings/command_line.h"
 
 #include <algorithm>

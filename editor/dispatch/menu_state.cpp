@@ -2,9 +2,10 @@
 #include "editor/dispatch/menu_state.h"
 
 #include "editor/core/clipboard_editing.h"
-#include "editor/dispatch/commands.h"
 #include "editor/core/editor.h"
 #include "editor/core/jump_marks.h"
+#include "editor/dispatch/commands.h"
+#include "editor/dispatch/enable_rules.h"
 #include "editor/dispatch/key_dispatch.h"
 #include "editor/find/find_slots.h"
 
@@ -65,114 +66,107 @@ std::vector<SubmenuDefinition> buildMenuBar() {
     };
 }
 
-// Collects the states of one submenu; an item whose feature is not there is always disabled.
-class Rules {
-public:
-    explicit Rules(SubmenuUpdate& update) : update_(update) {}
-    MenuItemState& set(int id, bool enabled) {
-        update_.items.push_back({id, enabled && commandAvailable(id), std::nullopt, std::nullopt});
-        return update_.items.back();
-    }
-
-private:
-    SubmenuUpdate& update_;
+// The rule of each item that initMenu decides, by submenu; the items not listed keep their state
+// (Undo, Redo and Undo List follow the undo store; Select all and the Options dialogs are always
+// there). Items whose features arrive later stay disabled.
+struct ItemRule {
+    int submenu;
+    int id;
+    Rule rule;
 };
 
-struct Conditions {
-    explicit Conditions(const Dispatcher& d) : d(d), ed(d.ed) {}
-    const Dispatcher& d;
-    const Editor& ed;
-    bool locked(std::uint32_t bit) const { return (ed.scriptRunState.load() & bit) != 0; }
-    bool worker() const { return ed.workerRunning.load(); }
-    bool parsing() const { return d.parseRunning.load(); }
-    bool holdsText() const { return ed.buf().length > 1; }
-    bool blockActive() const {
-        const TextBuffer& b = ed.buf();
-        return b.selectionActive && b.selectionStart != b.selectionEnd;
-    }
-    // New, Open and the other commands that replace the edit buffer's file.
-    bool canEditFiles() const {
-        return ed.current == kEditBuffer && !worker() && !parsing() && !locked(run_lock::kFiles);
-    }
+using namespace rule;
+constexpr ItemRule kItemRules[] = {
+    {submenu::File, cmd::New, kCanEditFiles},
+    {submenu::File, cmd::Open, kCanEditFiles},
+    {submenu::File, cmd::ClaimOwnership, kLater},
+    {submenu::File, cmd::SaveAs, kSaveAs},
+    {submenu::File, cmd::Save, kSave},
+    {submenu::File, cmd::Print, kLater},
+    {submenu::File, cmd::PrintSetup, kLater},
+    {submenu::Edit, cmd::Cut, kBlockCommands},
+    {submenu::Edit, cmd::NextFind, kBlockCommands},
+    {submenu::Edit, cmd::Copy, kBlockCommands},
+    {submenu::Edit, cmd::Clear, kBlockCommands},
+    {submenu::Edit, cmd::InsertText, kInsertText},
+    {submenu::Edit, cmd::Paste, kPaste},
+    {submenu::Edit, cmd::Find, kFind},
+    {submenu::Edit, cmd::DeTabAll, kDeTabAll},
+    {submenu::Edit, cmd::GotoLine, kGotoLine},
+    {submenu::Script, cmd::ExecuteScript, kLater},
+    {submenu::Script, cmd::ScriptKeycodes, kLater},
+    {submenu::Script, cmd::TraceLog, kLater},
+    {submenu::Options, cmd::SpellOptions, kLater},
+    {submenu::Options, cmd::Tabs, kNoWorkerRunning},
+    {submenu::Options, cmd::ParseProfile, kNoParseRunning},
+    {submenu::Options, cmd::AutoIndent, kAlways},
+    {submenu::Options, cmd::ExpandTabs, kAlways},
+    {submenu::Tools, cmd::CheckSpelling, kLater},
+    {submenu::Tools, cmd::ParseFile, kLater},
+    {submenu::Tools, cmd::FirstError, kLater},
+    {submenu::Tools, cmd::NextError, kLater},
+    {submenu::Tools, cmd::PreviousError, kLater},
+    {submenu::Tools, cmd::SearchFiles, kLater},
+    // The help panels are part of the program, so help always exists.
+    {submenu::Help, cmd::HelpContents, kAlways},
+    {submenu::Help, cmd::GeneralHelp, kAlways},
+    {submenu::Help, cmd::UsingHelp, kAlways},
+    {submenu::Help, cmd::KeysHelp, kAlways},
 };
 
-void fileRules(Dispatcher& d, const Conditions& c, Rules& rules, SubmenuUpdate& update) {
-    const FileState& f = d.ed.files[kEditBuffer];
-    bool canEdit = c.canEditFiles();
-    rules.set(cmd::New, canEdit);
-    rules.set(cmd::Open, canEdit);
-    // Claiming ownership, Print and Print Setup arrive with their features.
-    rules.set(cmd::ClaimOwnership, false);
-    bool saveAs = canEdit && (f.modificationCount != 0 || !f.isNew);
-    rules.set(cmd::SaveAs, saveAs);
-    rules.set(cmd::Save,
-              saveAs && !(f.attributes & kAttributeReadOnly) && !c.locked(run_lock::kFiles));
-    rules.set(cmd::Print, false);
-    rules.set(cmd::PrintSetup, false);
-    if (d.recentFiles) {
-        update.rebuildRecentFiles = true;
-        update.recentFiles = d.recentFiles->menuItems(canEdit);
-    }
+MenuItemState& stateOf(SubmenuUpdate& update, int id, bool enabled) {
+    update.items.push_back({id, enabled && commandAvailable(id), std::nullopt, std::nullopt});
+    return update.items.back();
 }
 
-void editRules(Dispatcher& d, const Conditions& c, Rules& rules, SubmenuUpdate& update) {
+// What is more than an enabling rule: the rebuilt items, the changing texts, the check marks.
+void fileExtras(Dispatcher& d, SubmenuUpdate& update) {
+    if (!d.recentFiles) return;
+    update.rebuildRecentFiles = true;
+    update.recentFiles = d.recentFiles->menuItems(ruleHolds(d, kCanEditFiles));
+}
+
+void editExtras(Dispatcher& d, SubmenuUpdate& update) {
     Editor& ed = d.ed;
-    bool blockCommands = c.blockActive() && !c.worker() && !c.locked(run_lock::kBlocks);
-    rules.set(cmd::Cut, blockCommands);
-    rules.set(cmd::NextFind, blockCommands);
-    rules.set(cmd::Copy, blockCommands);
-    rules.set(cmd::Clear, blockCommands);
-    bool insertText = clipboardHasText(ed) && !c.worker() && !c.locked(run_lock::kFiles);
-    rules.set(cmd::InsertText, insertText);
-    rules.set(cmd::Paste, insertText && c.blockActive());
-    rules.set(cmd::Find, c.holdsText() && !c.worker() && !c.locked(run_lock::kBlocks));
     if (d.find) {
         update.rebuildFindHistory = true;
         update.findHistory =
             findHistoryMenuItems(d.find->localHistory, d.find->sharedHistory, showFindHistory(ed));
     }
-    rules.set(cmd::DeTabAll, c.holdsText() && !c.worker() && ed.scriptRunState.load() == 0);
-    rules.set(cmd::GotoLine, c.holdsText() && !c.worker() && !c.locked(run_lock::kCursor));
     // Marks belong to the edit buffer's lines.
     bool editBuffer = ed.current == kEditBuffer;
     bool marked = editBuffer && isJumpMarked(ed.jumpMarks, ed.buf().cursorLine);
     bool jump =
         editBuffer && (marked ? ed.jumpMarks.count >= 1 : ed.jumpMarks.count < kMaxJumpMarks);
-    rules.set(cmd::Jump, jump).text = marked ? kClearJumpText : kSetJumpText;
+    stateOf(update, cmd::Jump, jump).text = marked ? kClearJumpText : kSetJumpText;
 }
 
-void scriptRules(Rules& rules) {
-    // The script items arrive with the script language.
-    rules.set(cmd::ExecuteScript, false);
-    rules.set(cmd::ScriptKeycodes, false);
-    rules.set(cmd::TraceLog, false).checked = false;
-}
-
-void optionsRules(Dispatcher& d, const Conditions& c, Rules& rules) {
-    rules.set(cmd::SpellOptions, false);
-    rules.set(cmd::Tabs, !c.worker());
-    rules.set(cmd::ParseProfile, !c.parsing());
-    rules.set(cmd::AutoIndent, true).checked = autoIndent(d.ed);
-    rules.set(cmd::ExpandTabs, true).checked = d.ed.expandTabs;
-}
-
-void toolsRules(Dispatcher& d, Rules& rules) {
-    // Spelling, the parse runner, the error navigation and file search arrive with their
-    // features; their rules then join these.
-    rules.set(cmd::CheckSpelling, false);
-    rules.set(cmd::ParseFile, false);
-    rules.set(cmd::FirstError, false);
-    rules.set(cmd::NextError, false);
-    rules.set(cmd::PreviousError, false);
-    rules.set(cmd::ViewErrors, viewErrorsAllowed(d)).text =
-        d.ed.current == kErrorBuffer ? kViewFileText : kViewErrorListText;
-    rules.set(cmd::SearchFiles, false);
-}
-
-void helpRules(Rules& rules) {
-    // The help panels are part of the program, so help always exists.
-    for (int id : {cmd::HelpContents, cmd::GeneralHelp, cmd::UsingHelp, cmd::KeysHelp})
-        rules.set(id, true);
+void extras(Dispatcher& d, SubmenuUpdate& update) {
+    auto check = [&update](int id, bool on) {
+        for (MenuItemState& item : update.items)
+            if (item.id == id) item.checked = on;
+    };
+    switch (update.submenu) {
+    case submenu::File:
+        fileExtras(d, update);
+        break;
+    case submenu::Edit:
+        editExtras(d, update);
+        break;
+    case submenu::Script:
+        check(cmd::TraceLog, false);
+        break;
+    case submenu::Options:
+        check(cmd::AutoIndent, autoIndent(d.ed));
+        check(cmd::ExpandTabs, d.ed.expandTabs);
+        break;
+    case submenu::Tools:
+        stateOf(update, cmd::ViewErrors, viewErrorsAllowed(d)).text =
+            d.ed.current == kErrorBuffer ? kViewFileText : kViewErrorListText;
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace
@@ -207,30 +201,9 @@ SubmenuUpdate initMenu(Dispatcher& d, int submenuId) {
     SubmenuUpdate update;
     update.submenu = submenuId;
     EditorLock::Guard guard(d.ed.lock);
-    Conditions c(d);
-    Rules rules(update);
-    switch (submenuId) {
-    case submenu::File:
-        fileRules(d, c, rules, update);
-        break;
-    case submenu::Edit:
-        editRules(d, c, rules, update);
-        break;
-    case submenu::Script:
-        scriptRules(rules);
-        break;
-    case submenu::Options:
-        optionsRules(d, c, rules);
-        break;
-    case submenu::Tools:
-        toolsRules(d, rules);
-        break;
-    case submenu::Help:
-        helpRules(rules);
-        break;
-    default:
-        break;
-    }
+    for (const ItemRule& item : kItemRules)
+        if (item.submenu == submenuId) stateOf(update, item.id, ruleHolds(d, item.rule));
+    extras(d, update);
     return update;
 }
 

@@ -1,12 +1,12 @@
 // Mouse button and motion handlers of the edit window.
 #include "editor/dispatch/mouse_input.h"
 
-#include "editor/dispatch/commands_context.h"
 #include "editor/core/cursor_measures.h"
-#include "editor/dispatch/display_model.h"
 #include "editor/core/editor.h"
-#include "editor/dispatch/key_dispatch.h"
 #include "editor/core/line_model.h"
+#include "editor/dispatch/commands_context.h"
+#include "editor/dispatch/display_model.h"
+#include "editor/dispatch/key_dispatch.h"
 
 namespace quillet {
 

@@ -1,8 +1,8 @@
 // The status line's text.
 #include "editor/dispatch/status_line.h"
 
-#include "editor/dispatch/display_glyphs.h"
 #include "editor/core/editor.h"
+#include "editor/dispatch/display_glyphs.h"
 
 #include <string>
 

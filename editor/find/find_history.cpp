@@ -1,6 +1,6 @@
 // The ring of four find records, kept locally as atoms and flag bits or in the shared block.
-#include "editor/core/command_ids.h"
 #include "editor/find/find_history.h"
+#include "editor/core/command_ids.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,11 +2,11 @@
 #include "editor/link/edit_link.h"
 
 #include "editor/core/editor.h"
-#include "editor/link/edit_link_protocol.h"
 #include "editor/files/file_commands.h"
 #include "editor/files/file_operation.h"
 #include "editor/files/file_session.h"
 #include "editor/files/load_file.h"
+#include "editor/link/edit_link_protocol.h"
 #include "editor/settings/settings_profile.h"
 #include "editor/settings/settings_script_path.h"
 #include "platform/file_info.h"

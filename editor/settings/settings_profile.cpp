@@ -2,8 +2,8 @@
 #include "editor/settings/settings_profile.h"
 
 #include "editor/core/editor.h"
-#include "editor/settings/command_line.h"
 #include "editor/files/file_session.h"
+#include "editor/settings/command_line.h"
 #include "editor/settings/settings_administered.h"
 #include "editor/settings/settings_script_path.h"
 #include "platform/file_info.h"

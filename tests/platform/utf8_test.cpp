@@ -19,13 +19,13 @@ TEST(Utf8, SequenceLengths) {
         {"\xC3\xA9", 2},
         {"\xE2\x82\xAC", 3},
         {"\xF0\x9F\x98\x80", 4},
-        {"\xC3\xA9tail", 2},          // only the sequence counts
-        {"\x80", 0},                   // a stray continuation byte
-        {"\xC3\x41", 0},               // a lead without its continuation
-        {"\xC0\xAF", 0},               // overlong
-        {"\xE0\x80\x80", 0},           // overlong
-        {"\xED\xA0\x80", 0},           // a surrogate
-        {"\xF4\x90\x80\x80", 0},       // beyond U+10FFFF
+        {"\xC3\xA9tail", 2},     // only the sequence counts
+        {"\x80", 0},             // a stray continuation byte
+        {"\xC3\x41", 0},         // a lead without its continuation
+        {"\xC0\xAF", 0},         // overlong
+        {"\xE0\x80\x80", 0},     // overlong
+        {"\xED\xA0\x80", 0},     // a surrogate
+        {"\xF4\x90\x80\x80", 0}, // beyond U+10FFFF
         {"\xFF", 0},
         // Cut off: every byte there fits, but the sequence needs more of them.
         {"\xC3", kUtf8CutShort},

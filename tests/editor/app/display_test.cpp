@@ -3,8 +3,8 @@
 #include "app_fixture.h"
 
 #include "editor/app/edit_window.h"
-#include "editor/dispatch/display_model.h"
 #include "editor/core/editor.h"
+#include "editor/dispatch/display_model.h"
 #include "editor/dispatch/status_line.h"
 
 #include <QFont>

@@ -4,8 +4,8 @@
 
 #include "common/message_boxes.h"
 #include "editor/app/find_window.h"
-#include "editor/dispatch/commands.h"
 #include "editor/core/editor.h"
+#include "editor/dispatch/commands.h"
 #include "editor/dispatch/menu_state.h"
 
 #include <QAction>

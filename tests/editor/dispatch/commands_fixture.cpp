@@ -1,9 +1,9 @@
 // The dispatcher fixture: recording window, key words, buffer views.
 #include "commands_fixture.h"
 
+#include "editor/core/line_model.h"
 #include "editor/dispatch/commands.h"
 #include "editor/dispatch/key_dispatch.h"
-#include "editor/core/line_model.h"
 #include "key_words.h"
 
 namespace dispatch_testing {

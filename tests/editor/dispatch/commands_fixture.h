@@ -5,8 +5,8 @@
 #include "editor/dispatch/commands_context.h"
 #include "editor/dispatch/key_translation.h"
 #include "editor/files/file_session.h"
-#include "editor/settings/settings_profile.h"
 #include "editor/find/find_slots.h"
+#include "editor/settings/settings_profile.h"
 #include "editor/undo/undo_store.h"
 #include "test_editor.h"
 

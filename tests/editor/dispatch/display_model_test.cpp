@@ -2,12 +2,12 @@
 // page 850; the cursor's place and shape; pointer positions as offsets; the scroll bars.
 #include "editor/dispatch/display_model.h"
 
-#include "editor/dispatch/display_glyphs.h"
-#include "editor/dispatch/display_scroll.h"
 #include "editor/core/editor.h"
 #include "editor/core/jump_marks.h"
 #include "editor/core/line_model.h"
 #include "editor/core/scroll_state.h"
+#include "editor/dispatch/display_glyphs.h"
+#include "editor/dispatch/display_scroll.h"
 
 #include "commands_fixture.h"
 

@@ -1,9 +1,9 @@
 // Key sequences through the key translator and the real dispatcher into the engine: the text,
 // the cursor and the block they leave; the commands keys post; guards; unused keys.
-#include "editor/dispatch/commands.h"
 #include "editor/core/jump_marks.h"
-#include "editor/dispatch/key_dispatch.h"
 #include "editor/core/line_model.h"
+#include "editor/dispatch/commands.h"
+#include "editor/dispatch/key_dispatch.h"
 
 #include "commands_fixture.h"
 

@@ -3,10 +3,10 @@
 // window system.
 #include "editor/dispatch/menu_state.h"
 
-#include "editor/dispatch/commands.h"
 #include "editor/core/jump_marks.h"
-#include "editor/dispatch/key_dispatch.h"
 #include "editor/core/line_model.h"
+#include "editor/dispatch/commands.h"
+#include "editor/dispatch/key_dispatch.h"
 #include "editor/find/find_record.h"
 
 #include "commands_fixture.h"

@@ -2,8 +2,8 @@
 // and autoscroll, double clicks, the ring, and the script's locks.
 #include "editor/dispatch/mouse_input.h"
 
-#include "editor/dispatch/display_paint.h"
 #include "editor/core/editor.h"
+#include "editor/dispatch/display_paint.h"
 #include "editor/dispatch/key_dispatch.h"
 #include "editor/dispatch/mouse_recorder.h"
 

@@ -1,7 +1,7 @@
 // Find dialogs run on threads of their own: two dialogs and the window thread working on one
 // editor and one find state at once (run under ThreadSanitizer to see that nothing races).
-#include "editor/find/find_dialog.h"
 #include "editor/core/command_ids.h"
+#include "editor/find/find_dialog.h"
 #include "editor/find/find_slots.h"
 #include "editor/undo/undo_store.h"
 #include "find_test_text.h"

@@ -2,8 +2,8 @@
 // large positions, the notifications, and a partner in another process driving the editor.
 #include "editor/link/edit_link.h"
 
-#include "editor/link/edit_link_protocol.h"
 #include "editor/files/file_session.h"
+#include "editor/link/edit_link_protocol.h"
 #include "editor/settings/settings_profile.h"
 #include "platform/shared_block.h"
 #include "run_program.h"

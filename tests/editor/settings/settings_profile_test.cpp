@@ -2,8 +2,8 @@
 // fatal cases, and two copies taking in each other's changes.
 #include "editor/settings/settings_profile.h"
 
-#include "editor/settings/command_line.h"
 #include "editor/files/file_session.h"
+#include "editor/settings/command_line.h"
 #include "editor/settings/settings_administered.h"
 #include "editor/settings/settings_script_path.h"
 #include "temp_dir.h"

@@ -56,8 +56,10 @@ const char* programVersion() {
 
 bool runGotoLineDialog(QWidget* parent, Dispatcher& d, const HelpShower& help) {
     FormDialog dialog(parent, static_cast<int>(Dialog::GotoLine), "Goto Line");
-    dialog.body().addWidget(new QLabel(buttonText("~Line[,column]:"), &dialog));
+    auto* label = new QLabel(buttonText("~Line[,column]:"), &dialog);
+    dialog.body().addWidget(label);
     auto* field = new QLineEdit(qtText(gotoLineField(d)), &dialog);
+    label->setBuddy(field); // the mnemonic goes to the field (and shows as one)
     field->setObjectName(QString::number(kGotoLineField));
     field->setMaxLength(static_cast<int>(kGotoLineFieldLimit));
     field->selectAll();

@@ -130,8 +130,10 @@ bool runParseProfileDialog(QWidget* parent, Editor& ed, Settings& settings,
     QLineEdit* command = addField(&dialog, dialog.body(), "Parse ~command:", kParseCommandField,
                                   view.parseCommand, static_cast<int>(kPathFieldSize - 1));
     command->setMinimumWidth(360);
-    dialog.body().addWidget(new QLabel(buttonText("Parse ~script:"), &dialog));
+    auto* scriptLabel = new QLabel(buttonText("Parse ~script:"), &dialog);
+    dialog.body().addWidget(scriptLabel);
     auto* script = new QComboBox(&dialog);
+    scriptLabel->setBuddy(script);
     script->setObjectName(QString::number(kParseScriptBox));
     script->setEditable(true);
     for (const std::string& name : view.scripts)

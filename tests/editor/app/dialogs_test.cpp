@@ -65,6 +65,27 @@ protected:
     }
 };
 
+// A label's "~" mnemonic only shows (and works) when the label names its field: no dialog shows
+// a stray "&".
+TEST_F(DialogTest, LabelsWithAMnemonicNameTheirField) {
+    auto window = openText("a\tb|");
+    for (int id : {cmd::GotoLine, cmd::DeTabAll, cmd::ParseProfile, cmd::Tabs, cmd::ScriptPath}) {
+        SCOPED_TRACE(id);
+        int labels = 0;
+        testing_support::whenModalShows([&labels](QWidget& dialog) {
+            for (QLabel* label : dialog.findChildren<QLabel*>()) {
+                if (!label->text().contains('&')) continue;
+                ++labels;
+                EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+            }
+            static_cast<QDialog&>(dialog).reject();
+        });
+        quillet::dispatchCommand(window->dispatcher(), id);
+        settle();
+        EXPECT_GT(labels, 0);
+    }
+}
+
 TEST_F(DialogTest, SettingsRoundTripThroughTheProfile) {
     auto window = openText("x|");
     fillIn(*window, cmd::Tabs, [](QWidget& d) { control<QLineEdit>(d, 3202)->setText("6"); });

@@ -22,8 +22,8 @@
 #include "editor/files/load_file.h"
 #include "editor/files/statistics.h"
 #include "editor/files/window_title.h"
-#include "editor/link/edit_link_protocol.h"
 #include "editor/settings/instance_block.h"
+#include "platform/edit_link_protocol.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -6,9 +6,9 @@
 #include "editor/files/file_operation.h"
 #include "editor/files/file_session.h"
 #include "editor/files/load_file.h"
-#include "editor/link/edit_link_protocol.h"
 #include "editor/settings/settings_profile.h"
 #include "editor/settings/settings_script_path.h"
+#include "platform/edit_link_protocol.h"
 #include "platform/file_info.h"
 #include "platform/shared_block.h"
 

@@ -7,7 +7,7 @@
 #include "editor/core/editor.h"
 #include "editor/dispatch/commands.h"
 #include "editor/dispatch/menu_state.h"
-#include "editor/link/edit_link_protocol.h"
+#include "platform/edit_link_protocol.h"
 #include "platform/profile.h"
 #include "platform/window_link.h"
 #include "qt_fixture.h"

@@ -4,7 +4,7 @@
 //   edit_link_peer <own handle> <editor handle> <step>...
 // Steps: wait-link, query:<n>, name, load:<path>, goto:<line>,<column>, position,
 // file:<operation>:<name>, script:<name>, wait:<notification>, close, wait-closing.
-#include "editor/link/edit_link_protocol.h"
+#include "platform/edit_link_protocol.h"
 #include "platform/shared_block.h"
 #include "platform/window_link.h"
 

@@ -3,8 +3,8 @@
 #include "editor/link/edit_link.h"
 
 #include "editor/files/file_session.h"
-#include "editor/link/edit_link_protocol.h"
 #include "editor/settings/settings_profile.h"
+#include "platform/edit_link_protocol.h"
 #include "platform/shared_block.h"
 #include "run_program.h"
 #include "temp_dir.h"

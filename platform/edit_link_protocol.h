@@ -1,8 +1,8 @@
 // The edit link's messages between the editor and the controlling window of another program, and
 // the layout of the exchange object that carries names and large positions.
 //
-// Header only, so a partner (the build plug-in, a test peer) can speak the protocol without
-// linking the editor.
+// Header only and in the layer under both programs, so a partner (the build plug-in, a test peer)
+// speaks the protocol without linking the editor. The names stay the editor's own (its link).
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 // prompts and the fatal memory boxes.
 #pragma once
 
+#include "platform/box_codes.h"
 #include "platform/return_codes.h"
 
 #include <functional>
@@ -12,31 +13,8 @@ class QWidget;
 
 namespace common {
 
-// Box styles and the ids of the buttons that close a box: the numbers every engine of the suite
-// uses. A style is one button set, optionally with one icon.
-namespace mb {
-inline constexpr int Ok = 0x0000;
-inline constexpr int OkCancel = 0x0001;
-inline constexpr int RetryCancel = 0x0002;
-inline constexpr int AbortRetryIgnore = 0x0003;
-inline constexpr int YesNo = 0x0004;
-inline constexpr int YesNoCancel = 0x0005;
-inline constexpr int Cancel = 0x0006;
-inline constexpr int ButtonMask = 0x000F;
-inline constexpr int Question = 0x0010;
-inline constexpr int Warning = 0x0020;
-inline constexpr int Information = 0x0030;
-inline constexpr int Error = 0x0040;
-inline constexpr int IconMask = 0x00F0;
-
-inline constexpr int IdOk = 1;
-inline constexpr int IdCancel = 2;
-inline constexpr int IdAbort = 3;
-inline constexpr int IdRetry = 4;
-inline constexpr int IdIgnore = 5;
-inline constexpr int IdYes = 6;
-inline constexpr int IdNo = 7;
-} // namespace mb
+// Box styles and answers: the suite's numbers (platform/box_codes.h).
+namespace mb = platform::mb;
 
 // Shows a box and returns the id of the button that closed it. The default shows a modal Qt
 // box on the GUI thread (call it there); a replacement (batch runs, tests) may do anything.

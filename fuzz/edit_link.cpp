@@ -6,11 +6,11 @@
 #include "editor/core/buffer_invariants.h"
 #include "editor/core/editing.h"
 #include "editor/core/editor.h"
-#include "editor/files/edit_link.h"
-#include "editor/files/edit_link_protocol.h"
+#include "editor/link/edit_link.h"
+#include "platform/edit_link_protocol.h"
 #include "editor/files/file_dialogs.h"
 #include "editor/files/file_session.h"
-#include "editor/files/settings_profile.h"
+#include "editor/settings/settings_profile.h"
 #include "platform/shared_block.h"
 
 #include "fuzz_support.h"
@@ -53,7 +53,7 @@ private:
 class Answers final : public quillet::SilentUi {
 public:
     int messageBox(const std::string&, const std::string&, quillet::Buttons, quillet::Icon) override {
-        if (answers.empty()) return quillet::button::kOk;
+        if (answers.empty()) return quillet::mb::IdOk;
         int a = answers.front();
         answers.pop_front();
         return a;
@@ -193,8 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unsigned notices = 1; // the link request itself
 
     for (int step = 0; step < 24 && !in.empty(); ++step) {
-        static const int kButtons[] = {quillet::button::kYes, quillet::button::kNo,
-                                       quillet::button::kCancel, quillet::button::kOk};
+        static const int kButtons[] = {quillet::mb::IdYes, quillet::mb::IdNo,
+                                       quillet::mb::IdCancel, quillet::mb::IdOk};
         ui.answers = {kButtons[in.below(4)], kButtons[in.below(4)]};
         Exchange ex;
         const unsigned kind = in.below(8);

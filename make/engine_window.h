@@ -2,21 +2,15 @@
 // state.
 #pragma once
 
+#include "platform/box_codes.h"
+
 #include <string>
 #include <string_view>
 
 namespace anvil {
 
-// Message box styles and answers, with the numbers every window of the suite uses.
-namespace mb {
-inline constexpr int Ok = 0x0000;
-inline constexpr int OkCancel = 0x0001;
-inline constexpr int Warning = 0x0020;     // exclamation icon
-inline constexpr int Information = 0x0030; // information icon
-inline constexpr int Error = 0x0040;       // error (hand) icon
-inline constexpr int IdOk = 1;
-inline constexpr int IdCancel = 2;
-} // namespace mb
+// Message box styles and answers: the suite's numbers (platform/box_codes.h).
+namespace mb = platform::mb;
 
 enum class Alarm { Note, Warning, Error };
 

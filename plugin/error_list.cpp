@@ -1,7 +1,7 @@
 // The list window's logic and the edit link to the editor.
 #include "plugin/error_list.h"
 
-#include "editor/files/edit_link_protocol.h"
+#include "platform/edit_link_protocol.h"
 
 #include <cstring>
 #include <utility>

@@ -1,7 +1,7 @@
 // The plug-in's thread, its memory and the bodies of the exported entries.
 #include "plugin/plugin_core.h"
 
-#include "editor/files/edit_link_protocol.h"
+#include "platform/edit_link_protocol.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 

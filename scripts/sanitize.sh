@@ -12,8 +12,9 @@ suppressions=$PWD/tests/sanitizers
 # The test programs with threads of their own: make runs and their capture, anvil's window and
 # job runner, De-Tab's worker, the find threads, the window link and the edit link, exit lists.
 # A new program with threads (the script interpreter's) goes here too.
-THREADED_TESTS=(platform_tests editor_core_tests editor_files_tests editor_settings_tests
-                editor_find_tests anvil_engine_tests anvil_window_tests)
+THREADED_TESTS=(platform_tests editor_core_tests editor_files_tests editor_link_tests
+                editor_find_tests editor_script_tests anvil_engine_tests anvil_window_tests
+                anvbuild_tests)
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer: the whole suite (build-asan/)"
 westholm_configure build-asan -DWESTHOLM_SANITIZE=address -DWESTHOLM_BENCH=OFF

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "editor/core/editor.h"
-#include "editor/tools/undo_store.h"
+#include "editor/undo/undo_store.h"
 
 #include <cstddef>
 #include <memory>

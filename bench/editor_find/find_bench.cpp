@@ -9,7 +9,7 @@
 #include "editor/core/editor.h"
 #include "editor/core/memory_regions.h"
 #include "editor/core/scroll_state.h"
-#include "editor/tools/find_engine.h"
+#include "editor/find/find_engine.h"
 #include "platform/paths.h"
 
 #include <algorithm>

@@ -31,7 +31,7 @@ public:
     int messageBox(const std::string& caption, const std::string& text, Buttons, Icon) override {
         std::fprintf(stderr, "%s | %s\n", caption.c_str(), text.c_str());
         failed = true;
-        return button::kOk;
+        return mb::IdOk;
     }
     bool failed = false;
 };

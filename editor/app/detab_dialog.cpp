@@ -3,7 +3,7 @@
 
 #include "editor/app/help_panels.h"
 #include "editor/core/editor.h"
-#include "editor/files/settings_dialogs.h"
+#include "editor/settings/settings_dialogs.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -18,8 +18,10 @@ namespace quillet::app {
 
 DetabDialog::DetabDialog(QWidget* parent, Editor& ed, std::uint32_t tabSize, const HelpShower& help)
     : FormDialog(parent, kDetabDialog, "De-Tab All"), worker_(ed) {
-    body().addWidget(new QLabel(buttonText("~Tab size:"), this));
+    auto* label = new QLabel(buttonText("~Tab size:"), this);
+    body().addWidget(label);
     field_ = new QLineEdit(QString::number(tabSize), this);
+    label->setBuddy(field_);
     field_->setObjectName(QString::number(kDetabField));
     field_->setMaxLength(3);
     field_->selectAll();

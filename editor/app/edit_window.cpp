@@ -3,13 +3,13 @@
 
 #include "editor/app/editor_font.h"
 #include "editor/app/window_kit.h"
-#include "editor/core/commands_context.h"
-#include "editor/core/display_paint.h"
-#include "editor/core/display_scroll.h"
 #include "editor/core/editor.h"
-#include "editor/core/key_dispatch.h"
-#include "editor/core/mouse_input.h"
-#include "editor/core/mouse_recorder.h"
+#include "editor/dispatch/commands_context.h"
+#include "editor/dispatch/display_paint.h"
+#include "editor/dispatch/display_scroll.h"
+#include "editor/dispatch/key_dispatch.h"
+#include "editor/dispatch/mouse_input.h"
+#include "editor/dispatch/mouse_recorder.h"
 
 #include <QApplication>
 #include <QGlyphRun>
@@ -174,8 +174,8 @@ const EditWindow::CellGlyph& EditWindow::glyphOf(char32_t g, const QFontMetrics&
     if (it != glyphs_.end()) return *it;
     CellGlyph glyph;
     const QString text = QString::fromUcs4(&g, 1);
-    const QList<quint32> found = rawFont_.isValid() ? rawFont_.glyphIndexesForString(text)
-                                                    : QList<quint32>{};
+    const QList<quint32> found =
+        rawFont_.isValid() ? rawFont_.glyphIndexesForString(text) : QList<quint32>{};
     qreal advance = fm.horizontalAdvance(text);
     if (found.size() == 1 && found[0] != 0) {
         glyph.index = found[0];

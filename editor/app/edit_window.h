@@ -2,9 +2,9 @@
 // presses, mouse buttons, the scroll bars and dropped colours into the engine's events.
 #pragma once
 
-#include "editor/core/display_model.h"
-#include "editor/core/key_translation.h"
-#include "editor/files/settings_records.h"
+#include "editor/dispatch/display_model.h"
+#include "editor/dispatch/key_translation.h"
+#include "editor/settings/settings_records.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>

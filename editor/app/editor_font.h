@@ -2,8 +2,8 @@
 // and the cell metrics the display model works with.
 #pragma once
 
-#include "editor/core/display_model.h"
-#include "editor/files/settings_records.h"
+#include "editor/dispatch/display_model.h"
+#include "editor/settings/settings_records.h"
 
 #include <QFont>
 

@@ -4,7 +4,7 @@
 #include "common/dialog_placement.h"
 
 #include "editor/app/help_panels.h"
-#include "editor/core/display_glyphs.h"
+#include "editor/dispatch/display_glyphs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -42,7 +42,7 @@ ExtendedCharactersDialog::ExtendedCharactersDialog(QWidget* parent,
         ++cell;
     }
     auto* row = new QHBoxLayout;
-    QPushButton* cancel = addButton(this, *row, "~Cancel", kDidCancel);
+    QPushButton* cancel = addButton(this, *row, "~Cancel", mb::IdCancel);
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
     hideWhileMinimized(*this, {cancel}, false);
     addHelpButton(this, *row, help, kExtendedCharactersHelp);

@@ -4,8 +4,8 @@
 #include "common/message_boxes.h"
 #include "editor/app/help_panels.h"
 #include "editor/app/icons.h"
-#include "editor/tools/find_record.h"
-#include "editor/tools/find_slots.h"
+#include "editor/find/find_record.h"
+#include "editor/find/find_slots.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "editor/app/window_kit.h"
-#include "editor/tools/find_dialog.h"
+#include "editor/find/find_dialog.h"
 
 #include <functional>
 #include <map>

@@ -5,7 +5,7 @@
 
 #include "editor/app/editor_font.h"
 #include "editor/app/help_panels.h"
-#include "editor/files/settings_profile.h"
+#include "editor/settings/settings_profile.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -81,9 +81,9 @@ FontDialog::FontDialog(QWidget* parent, Settings& settings, std::function<void()
     top->addLayout(right);
     layout->addLayout(top);
     auto* row = new QHBoxLayout;
-    QPushButton* ok = addButton(this, *row, "~Ok", kDidOk);
+    QPushButton* ok = addButton(this, *row, "~Ok", mb::IdOk);
     QPushButton* applyButton = addButton(this, *row, "~Apply", kFontApplyButton);
-    QPushButton* cancel = addButton(this, *row, "~Cancel", kDidCancel);
+    QPushButton* cancel = addButton(this, *row, "~Cancel", mb::IdCancel);
     addHelpButton(this, *row, help, kFontHelp);
     row->addStretch();
     layout->addLayout(row);

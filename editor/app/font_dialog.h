@@ -3,7 +3,7 @@
 #pragma once
 
 #include "editor/app/window_kit.h"
-#include "editor/files/settings_records.h"
+#include "editor/settings/settings_records.h"
 
 #include <QFont>
 

@@ -2,15 +2,50 @@
 #include "editor/app/help_panels.h"
 
 #include "editor/app/window_kit.h"
-#include "editor/core/commands.h"
-#include "editor/files/settings_dialogs.h"
+#include "editor/dispatch/commands.h"
+#include "editor/dispatch/key_map.h"
+#include "editor/settings/settings_dialogs.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace quillet::app {
 
 namespace {
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The Keys panel, from the key map itself: every key that acts in this build, with what it does.
+// (The key map and the command table are constant tables, ready before this runs.)
+const char* keysPanelHtml() {
+    static const std::string html = [] {
+        std::string rows = "<p>Shift with a cursor key highlights a block; a plain cursor key "
+                           "ends it.</p><table>";
+        for (const KeyRow& row : keyMap()) {
+            const std::string help = keyHelp(row);
+            if (help.empty() || !keyRowAvailable(row)) continue;
+            rows += "<tr><td>" + escaped(keyText(row.keys)) + "</td><td>" + escaped(help) +
+                    "</td></tr>";
+        }
+        rows += "<tr><td>Alt+keypad digits</td><td>type the character with that number</td></tr>";
+        return rows + "</table>";
+    }();
+    return html.c_str();
+}
 
 const std::vector<HelpPanel> kPanels = {
     {kGeneralHelp, "Quillet", R"(<p>Quillet edits one text file per window in a monospaced
@@ -120,26 +155,7 @@ character at the cursor. The buttons show the characters of the PC code page 850
 file they are typed as UTF-8.</p>)"},
     {kUsingHelp, "Using help", R"(<p>Press F1 on a menu item, or a dialog's Help button, to see
 its panel. Links lead to other panels; <b>Contents</b> lists them all.</p>)"},
-    {kKeysHelp, "Keys", R"(<table>
-<tr><td>Ctrl+Home / Ctrl+End</td><td>first non-blank of the line / end of the text</td></tr>
-<tr><td>Alt+0</td><td>start of the text; Shift+Alt+0 highlights up to it</td></tr>
-<tr><td>Ctrl+Left / Ctrl+Right</td><td>word left / right</td></tr>
-<tr><td>Shift+cursor keys</td><td>highlight a block</td></tr>
-<tr><td>Ctrl+\</td><td>remove the highlight</td></tr>
-<tr><td>Ctrl+PageUp / Ctrl+PageDown</td><td>previous / next jump mark</td></tr>
-<tr><td>Alt+PageUp / Alt+PageDown</td><td>find the highlighted text backwards / forwards</td></tr>
-<tr><td>Tab / Shift+Tab</td><td>to the next tab stop / back to the previous one</td></tr>
-<tr><td>Ctrl+Tab</td><td>delete the blanks up to the next tab stop</td></tr>
-<tr><td>Alt+Backspace / Ctrl+Backspace</td><td>undo / redo</td></tr>
-<tr><td>Insert</td><td>insert or overtype</td></tr>
-<tr><td>Alt+keypad digits</td><td>type the character with that number</td></tr>
-<tr><td>Esc</td><td>close the Find dialogs</td></tr>
-<tr><td>Ctrl+F, Ctrl+N, Ctrl+G, Ctrl+U</td><td>Find, Next Find, Goto Line, Undo List</td></tr>
-<tr><td>Ctrl+O, Ctrl+S, Ctrl+E</td><td>Open, Save, Save As</td></tr>
-<tr><td>Ctrl+A, Ctrl+T, Ctrl+J</td><td>Auto Indent, Expand Tabs, Set/Clear Jump</td></tr>
-<tr><td>Alt+D, Alt+V</td><td>Extended Characters, View Error List</td></tr>
-<tr><td>Ctrl+H, Ctrl+K, Ctrl+Z</td><td>Help, Keys help, Product Information</td></tr>
-</table>)"},
+    {kKeysHelp, "Keys", keysPanelHtml()},
 };
 
 // The help table: menu items and the panel each one shows (items not listed show panel 5).

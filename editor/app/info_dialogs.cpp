@@ -3,8 +3,8 @@
 
 #include "editor/app/help_panels.h"
 #include "editor/app/icons.h"
-#include "editor/core/commands_context.h"
-#include "editor/core/goto_line.h"
+#include "editor/dispatch/commands_context.h"
+#include "editor/dispatch/goto_line.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -56,8 +56,10 @@ const char* programVersion() {
 
 bool runGotoLineDialog(QWidget* parent, Dispatcher& d, const HelpShower& help) {
     FormDialog dialog(parent, static_cast<int>(Dialog::GotoLine), "Goto Line");
-    dialog.body().addWidget(new QLabel(buttonText("~Line[,column]:"), &dialog));
+    auto* label = new QLabel(buttonText("~Line[,column]:"), &dialog);
+    dialog.body().addWidget(label);
     auto* field = new QLineEdit(qtText(gotoLineField(d)), &dialog);
+    label->setBuddy(field); // the mnemonic goes to the field (and shows as one)
     field->setObjectName(QString::number(kGotoLineField));
     field->setMaxLength(static_cast<int>(kGotoLineFieldLimit));
     field->selectAll();

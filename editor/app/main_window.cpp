@@ -15,15 +15,15 @@
 #include "editor/app/settings_windows.h"
 #include "editor/app/undo_list_dialog.h"
 #include "editor/app/window_kit.h"
-#include "editor/core/commands.h"
-#include "editor/core/goto_line.h"
-#include "editor/core/menu_state.h"
-#include "editor/files/edit_link_protocol.h"
+#include "editor/dispatch/commands.h"
+#include "editor/dispatch/goto_line.h"
+#include "editor/dispatch/menu_state.h"
 #include "editor/files/file_commands.h"
-#include "editor/files/instance_block.h"
 #include "editor/files/load_file.h"
 #include "editor/files/statistics.h"
 #include "editor/files/window_title.h"
+#include "editor/settings/instance_block.h"
+#include "platform/edit_link_protocol.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -324,7 +324,7 @@ int MainWindow::messageBox(const std::string& caption, const std::string& text, 
     if (onGuiThread()) return common::messageBox(this, caption, text, style);
     // Another thread waits for the answer without holding the editor lock.
     EditorLock::Released released(ed_.lock);
-    int answer = button::kCancel;
+    int answer = mb::IdCancel;
     QMetaObject::invokeMethod(
         this, [&] { answer = common::messageBox(this, caption, text, style); },
         Qt::BlockingQueuedConnection);

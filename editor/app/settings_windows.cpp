@@ -6,9 +6,9 @@
 #include "editor/core/settings_word.h"
 #include "editor/files/autosave.h"
 #include "editor/files/file_session.h"
-#include "editor/files/settings_dialogs.h"
-#include "editor/files/settings_profile.h"
-#include "editor/files/settings_script_path.h"
+#include "editor/settings/settings_dialogs.h"
+#include "editor/settings/settings_profile.h"
+#include "editor/settings/settings_script_path.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -130,8 +130,10 @@ bool runParseProfileDialog(QWidget* parent, Editor& ed, Settings& settings,
     QLineEdit* command = addField(&dialog, dialog.body(), "Parse ~command:", kParseCommandField,
                                   view.parseCommand, static_cast<int>(kPathFieldSize - 1));
     command->setMinimumWidth(360);
-    dialog.body().addWidget(new QLabel(buttonText("Parse ~script:"), &dialog));
+    auto* scriptLabel = new QLabel(buttonText("Parse ~script:"), &dialog);
+    dialog.body().addWidget(scriptLabel);
     auto* script = new QComboBox(&dialog);
+    scriptLabel->setBuddy(script);
     script->setObjectName(QString::number(kParseScriptBox));
     script->setEditable(true);
     for (const std::string& name : view.scripts)

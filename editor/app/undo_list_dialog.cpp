@@ -4,7 +4,7 @@
 #include "common/dialog_placement.h"
 
 #include "editor/app/help_panels.h"
-#include "editor/tools/undo_store.h"
+#include "editor/undo/undo_store.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -63,7 +63,7 @@ UndoListDialog::UndoListDialog(QWidget* parent, UndoStore& undo, const EscapeKey
     auto* row = new QHBoxLayout;
     undoButton_ = addButton(this, *row, "<< ~Undo", kUndoButton);
     redoButton_ = addButton(this, *row, "~Redo >>", kRedoButton);
-    QPushButton* done = addButton(this, *row, "~Done", kDidOk);
+    QPushButton* done = addButton(this, *row, "~Done", mb::IdOk);
     addHelpButton(this, *row, help, kUndoListHelp);
     row->addStretch();
     connect(undoButton_, &QPushButton::clicked, this, [this] { step(true); });

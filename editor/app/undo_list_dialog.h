@@ -16,7 +16,7 @@ class QPushButton;
 namespace quillet {
 class UndoRun;
 class UndoStore;
-}
+} // namespace quillet
 
 namespace quillet::app {
 

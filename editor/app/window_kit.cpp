@@ -5,7 +5,7 @@
 #include "common/message_boxes.h"
 
 #include "editor/app/icons.h"
-#include "editor/core/menu_state.h"
+#include "editor/dispatch/menu_state.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -69,47 +69,6 @@ QString buttonText(std::string_view text) {
     return qtText(menuLabel(text).label);
 }
 
-int boxStyle(Buttons buttons, Icon icon) {
-    int style = common::mb::Ok;
-    switch (buttons) {
-    case Buttons::Ok:
-        style = common::mb::Ok;
-        break;
-    case Buttons::OkCancel:
-        style = common::mb::OkCancel;
-        break;
-    case Buttons::YesNo:
-        style = common::mb::YesNo;
-        break;
-    case Buttons::YesNoCancel:
-        style = common::mb::YesNoCancel;
-        break;
-    case Buttons::RetryCancel:
-        style = common::mb::RetryCancel;
-        break;
-    case Buttons::Cancel:
-        style = common::mb::Cancel;
-        break;
-    }
-    switch (icon) {
-    case Icon::None:
-        break;
-    case Icon::Information:
-        style |= common::mb::Information;
-        break;
-    case Icon::Question:
-        style |= common::mb::Question;
-        break;
-    case Icon::Warning:
-        style |= common::mb::Warning;
-        break;
-    case Icon::Error:
-        style |= common::mb::Error;
-        break;
-    }
-    return style;
-}
-
 QPushButton* addButton(QWidget* parent, QBoxLayout& row, std::string_view text, int id) {
     auto* button = new QPushButton(buttonText(text), parent);
     button->setObjectName(QString::number(id));
@@ -149,7 +108,7 @@ FormDialog::FormDialog(QWidget* parent, int id, std::string_view title)
 }
 
 QPushButton* FormDialog::addOk(const std::function<bool()>& accepted, std::string_view text) {
-    QPushButton* ok = addButton(this, *buttons_, text, kDidOk);
+    QPushButton* ok = addButton(this, *buttons_, text, mb::IdOk);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this, accepted] {
         if (!accepted || accepted())
@@ -161,7 +120,7 @@ QPushButton* FormDialog::addOk(const std::function<bool()>& accepted, std::strin
 }
 
 QPushButton* FormDialog::addCancel(std::string_view text) {
-    QPushButton* cancel = addButton(this, *buttons_, text, kDidCancel);
+    QPushButton* cancel = addButton(this, *buttons_, text, mb::IdCancel);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     return cancel;
 }

@@ -1,6 +1,8 @@
 // Small pieces every window of quillet uses: text conversion, menu texts, box styles, dialogs.
 #pragma once
 
+#include "common/qt_text.h"
+
 #include "editor/core/editor_ui.h"
 
 #include <QDialog>
@@ -21,9 +23,7 @@ class QWidget;
 
 namespace quillet::app {
 
-inline QString qtText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using common::qtText;
 inline std::string stdText(const QString& text) {
     return text.toUtf8().toStdString();
 }
@@ -34,9 +34,6 @@ inline std::string stdText(const QString& text) {
 QString menuText(std::string_view text);
 // The same without the key part (buttons and check boxes).
 QString buttonText(std::string_view text);
-
-// The message-box style of the shared helpers for a set of buttons and an icon.
-int boxStyle(Buttons buttons, Icon icon);
 
 // Whether anyone can see the windows: not on the offscreen platform, where a question that
 // waits for a person would wait for ever (the boxes then answer with their first button).
@@ -61,9 +58,7 @@ using HelpShower = std::function<void(int panel)>;
 // Dialog pieces whose object name is their control id, so each control can be found by id.
 QPushButton* addButton(QWidget* parent, QBoxLayout& row, std::string_view text, int id);
 QCheckBox* addCheckBox(QWidget* parent, QBoxLayout& column, std::string_view text, int id);
-// The ids of the usual buttons.
-inline constexpr int kDidOk = 1;
-inline constexpr int kDidCancel = 2;
+// The usual buttons carry the box answers' ids: OK mb::IdOk, Cancel mb::IdCancel.
 // "~Help" (object name "help") showing `panel`.
 QPushButton* addHelpButton(QWidget* parent, QBoxLayout& row, const HelpShower& help, int panel);
 // A dialog named by its resource id, with a title and the program's icon.

@@ -11,10 +11,6 @@ namespace quillet {
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == kTab;
-}
-
 // From `start`, walks whole characters while the display column stays within `columns`,
 // stopping before a CR or the EOF character.
 Offset walkColumns(const Editor& ed, Offset start, std::uint32_t columns) {

@@ -5,23 +5,36 @@
 // must release the lock while it waits (EditorLock::Released).
 #pragma once
 
+#include "platform/box_codes.h"
 #include "platform/return_codes.h"
 
 #include <string>
 
 namespace quillet {
 
-// Button ids as the boxes return them.
-namespace button {
-inline constexpr int kOk = 1;
-inline constexpr int kCancel = 2;
-inline constexpr int kRetry = 4;
-inline constexpr int kYes = 6;
-inline constexpr int kNo = 7;
-} // namespace button
+// Box styles and the ids of the buttons that close a box (platform/box_codes.h).
+namespace mb = platform::mb;
 
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, Cancel };
-enum class Icon { None, Information, Question, Warning, Error };
+// The engine asks for a box by its buttons and icon; their values are the box style's bits.
+enum class Buttons : int {
+    Ok = mb::Ok,
+    OkCancel = mb::OkCancel,
+    YesNo = mb::YesNo,
+    YesNoCancel = mb::YesNoCancel,
+    RetryCancel = mb::RetryCancel,
+    Cancel = mb::Cancel,
+};
+enum class Icon : int {
+    None = 0,
+    Information = mb::Information,
+    Question = mb::Question,
+    Warning = mb::Warning,
+    Error = mb::Error,
+};
+// The style of a box with `buttons` and `icon`.
+constexpr int boxStyle(Buttons buttons, Icon icon) {
+    return static_cast<int>(buttons) | static_cast<int>(icon);
+}
 
 class EditorUi {
 public:
@@ -56,7 +69,7 @@ std::string systemErrorText(platform::ReturnCode code);
 class SilentUi : public EditorUi {
 public:
     int messageBox(const std::string&, const std::string&, Buttons, Icon) override {
-        return button::kOk;
+        return mb::IdOk;
     }
     void refreshTitle() override {}
     void setMenuItemText(int, const std::string&) override {}

@@ -13,10 +13,6 @@ namespace quillet {
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == kTab;
-}
-
 void typeByMode(Editor& ed, std::uint32_t count, std::string_view text) {
     if (ed.insertMode)
         insertText(ed, count, text);

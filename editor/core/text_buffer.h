@@ -19,6 +19,11 @@ inline constexpr char kCr = '\r';
 inline constexpr char kLf = '\n';
 inline constexpr char kTab = '\t';
 
+// A blank: a space or a TAB (the indentation, the first and last non-blank, the tab stops).
+inline constexpr bool isBlank(char c) {
+    return c == ' ' || c == kTab;
+}
+
 // One per buffer (the edit buffer 0 and the error buffer 1).
 struct TextBuffer {
     char* text = nullptr;        // base of the buffer's region

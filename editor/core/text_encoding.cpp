@@ -1,6 +1,8 @@
 // Buffer encodings: UTF-8 validation and steps, the code page 850 table and conversions.
 #include "editor/core/text_encoding.h"
 
+#include "platform/utf8.h"
+
 #include <array>
 #include <cstring>
 
@@ -34,50 +36,6 @@ bool isContinuation(unsigned char b) {
 
 } // namespace
 
-unsigned utf8SequenceLength(const char* text, std::size_t available) {
-    if (available == 0) return 0;
-    auto p = reinterpret_cast<const unsigned char*>(text);
-    unsigned char b0 = p[0];
-    if (b0 < 0x80) return 1;
-    unsigned length;
-    unsigned char low = 0x80, high = 0xBF; // the range allowed for the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        if (b0 == 0xE0) low = 0xA0;  // no overlong forms
-        if (b0 == 0xED) high = 0x9F; // no surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        if (b0 == 0xF0) low = 0x90;
-        if (b0 == 0xF4) high = 0x8F; // nothing beyond U+10FFFF
-    } else {
-        return 0;
-    }
-    if (available < length) return 0;
-    if (p[1] < low || p[1] > high) return 0;
-    for (unsigned i = 2; i < length; ++i)
-        if (!isContinuation(p[i])) return 0;
-    return length;
-}
-
-char32_t decodeUtf8(const char* text, unsigned length) {
-    auto p = reinterpret_cast<const unsigned char*>(text);
-    switch (length) {
-    case 1:
-        return p[0];
-    case 2:
-        return char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
-    case 3:
-        return char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-    case 4:
-        return char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 |
-               char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
-    default:
-        return kReplacementCharacter;
-    }
-}
-
 bool isValidUtf8(std::string_view bytes) {
     const char* p = bytes.data();
     std::size_t n = bytes.size(), i = 0;
@@ -91,9 +49,9 @@ bool isValidUtf8(std::string_view bytes) {
                 continue;
             }
         }
-        unsigned length = utf8SequenceLength(p + i, n - i);
-        if (length == 0) return false;
-        i += length;
+        const int length = platform::utf8SequenceLength(p + i, n - i);
+        if (length <= 0) return false;
+        i += static_cast<std::size_t>(length);
     }
     return true;
 }
@@ -105,8 +63,8 @@ TextEncoding detectEncoding(std::string_view bytes) {
 unsigned characterLengthAt(TextEncoding encoding, const char* text, std::size_t offset,
                            std::size_t end) {
     if (encoding == TextEncoding::Cp850 || offset >= end) return 1;
-    unsigned length = utf8SequenceLength(text + offset, end - offset);
-    return length ? length : 1;
+    const int length = platform::utf8SequenceLength(text + offset, end - offset);
+    return length > 0 ? static_cast<unsigned>(length) : 1;
 }
 
 unsigned characterLengthBefore(TextEncoding encoding, const char* text, std::size_t offset) {
@@ -115,7 +73,7 @@ unsigned characterLengthBefore(TextEncoding encoding, const char* text, std::siz
         !isContinuation(static_cast<unsigned char>(text[offset - 1])))
         return 1;
     for (unsigned k = 2; k <= 4 && k <= offset; ++k)
-        if (utf8SequenceLength(text + offset - k, k) == k) return k;
+        if (platform::utf8SequenceLength(text + offset - k, k) == static_cast<int>(k)) return k;
     return 1;
 }
 
@@ -126,7 +84,8 @@ std::size_t characterStart(TextEncoding encoding, const char* text, std::size_t 
         return offset;
     for (std::size_t k = 1; k <= 3 && k <= offset; ++k) {
         std::size_t start = offset - k;
-        if (utf8SequenceLength(text + start, end - start) > k) return start;
+        if (platform::utf8SequenceLength(text + start, end - start) > static_cast<int>(k))
+            return start;
     }
     return offset;
 }
@@ -135,8 +94,8 @@ std::size_t countCharacters(TextEncoding encoding, const char* text, std::size_t
     if (encoding == TextEncoding::Cp850) return n;
     std::size_t count = 0, i = 0;
     while (i < n) {
-        unsigned length = utf8SequenceLength(text + i, n - i);
-        i += length ? length : 1;
+        const int length = platform::utf8SequenceLength(text + i, n - i);
+        i += length > 0 ? static_cast<std::size_t>(length) : 1;
         ++count;
     }
     return count;
@@ -184,15 +143,15 @@ std::string utf8ToCp850(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
-        unsigned length = utf8SequenceLength(utf8.data() + i, utf8.size() - i);
-        if (length == 0) {
+        const int length = platform::utf8SequenceLength(utf8.data() + i, utf8.size() - i);
+        if (length <= 0) {
             out.push_back('?');
             ++i;
             continue;
         }
-        int byte = unicodeToCp850(decodeUtf8(utf8.data() + i, length));
+        int byte = unicodeToCp850(platform::decodeUtf8(utf8.data() + i, length));
         out.push_back(byte < 0 ? '?' : static_cast<char>(byte));
-        i += length;
+        i += static_cast<std::size_t>(length);
     }
     return out;
 }

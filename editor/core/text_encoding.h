@@ -15,13 +15,8 @@ enum class TextEncoding : std::uint8_t { Utf8, Cp850 };
 TextEncoding detectEncoding(std::string_view bytes);
 bool isValidUtf8(std::string_view bytes);
 
-// Length (1-4) of the well-formed UTF-8 sequence at `p`, or 0 when the bytes there are not one
-// (stray continuation byte, overlong form, surrogate, beyond U+10FFFF, cut short).
-unsigned utf8SequenceLength(const char* p, std::size_t available);
-// The code point of a well-formed UTF-8 sequence of `length` bytes (see utf8SequenceLength);
-// U+FFFD for any other length.
-char32_t decodeUtf8(const char* p, unsigned length);
-inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+// UTF-8 sequences are measured and decoded by platform/utf8.h. A buffer is a whole text: a
+// sequence its end cuts short is no character, and each of its bytes counts as one.
 
 // Bytes of the character at `offset` (which must be below `end`): a whole UTF-8 sequence, else
 // one byte. Code page 850 characters are always one byte.

@@ -10,6 +10,7 @@
 #include "editor/files/save_file.h"
 #include "editor/files/window_title.h"
 #include "platform/file_info.h"
+#include "platform/paths.h"
 
 namespace quillet {
 
@@ -52,8 +53,8 @@ ReturnCode checkBeforeDiscard(Editor& ed, FileSession& session) {
     int answer = ed.window().messageBox("File not saved, save now ?",
                                         f.isNamed ? f.name : std::string(kUntitled),
                                         Buttons::YesNoCancel, Icon::Warning);
-    if (answer == button::kNo) return rc::NoError;
-    if (answer != button::kYes) return rc::Interrupt;
+    if (answer == mb::IdNo) return rc::NoError;
+    if (answer != mb::IdYes) return rc::Interrupt;
     if (!f.isNamed) {
         ReturnCode code = saveAsLoop(ed, session, kEditBuffer);
         return code == kCancelled ? rc::Interrupt : code;
@@ -81,7 +82,7 @@ bool openFileDialog(Editor& ed, FileSession& session) {
     EditorLock::Guard guard(ed.lock);
     if (!session.dialogs || queryClose(ed, session) != 1) return false;
     const FileState& f = ed.files[kEditBuffer];
-    std::string folder = f.isNamed ? folderOf(f.name) : session.workingDirectory;
+    std::string folder = f.isNamed ? platform::folderOf(f.name) : session.workingDirectory;
     if (folder.empty() || folder.back() != '/') folder += '/';
     std::optional<std::string> chosen = session.dialogs->askOpenName(folder, kOpenDialogFileType);
     if (!chosen) return false;
@@ -100,7 +101,7 @@ ReturnCode saveCommand(Editor& ed, FileSession& session) {
     }
     if (f.modificationCount == 0 &&
         ed.window().messageBox("Already saved, save anyway ?", baseNameOf(f.name),
-                               Buttons::OkCancel, Icon::Question) != button::kOk)
+                               Buttons::OkCancel, Icon::Question) != mb::IdOk)
         return kCancelled;
     ReturnCode code = saveFile(ed, session, f.name, index);
     if (code != rc::NoError)
@@ -126,8 +127,8 @@ ReturnCode saveAsLoop(Editor& ed, FileSession& session, int index) {
         if (exists(target.path)) {
             int answer = ed.window().messageBox("Warning - File Exists, save anyway ?", target.path,
                                                 Buttons::YesNoCancel, Icon::Warning);
-            if (answer == button::kNo) continue;
-            if (answer != button::kYes) return kCancelled;
+            if (answer == mb::IdNo) continue;
+            if (answer != mb::IdYes) return kCancelled;
             target.isNew = false;
             target.writeEAs = readEditorEAs(ed, EaPlace{kNoFile, target.path});
         }
@@ -137,7 +138,7 @@ ReturnCode saveAsLoop(Editor& ed, FileSession& session, int index) {
             takeNewName(ed, session, index, target, outcome, true);
             return rc::NoError;
         }
-        if (ed.window().askRetrySystemError(target.path, code) != button::kRetry) return code;
+        if (ed.window().askRetrySystemError(target.path, code) != mb::IdRetry) return code;
     }
 }
 

@@ -60,9 +60,6 @@ std::string resolveName(const FileSession& session, const std::string& name);
 
 // The process's current directory ("/" when it cannot be read).
 std::string currentDirectory();
-// The folder part of a path: up to, not including, its last "/" ("/" for a file in the root,
-// "." for a bare name).
-std::string folderOf(const std::string& path);
 // The name without its folders.
 std::string baseNameOf(const std::string& path);
 // $QLTE_INIPATH: the administrator's attribute template, when it is set and not empty.

@@ -12,6 +12,7 @@
 #include "editor/files/page_prefault.h"
 #include "platform/file_info.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 #include <memory>
@@ -67,7 +68,7 @@ ReturnCode openForLoad(Editor& ed, FileState& f, bool keepOpen, LoadState& load,
     if (code == rc::SharingViolation) {
         int answer = ed.window().messageBox("File Sharing Violation - open as read-only?",
                                             load.path, Buttons::OkCancel, Icon::Warning);
-        if (answer != button::kOk) return code;
+        if (answer != mb::IdOk) return code;
         code = file.open(load.path, platform::openForReading());
         if (code != rc::NoError) return report(ed, load, code);
         readOnly = true;
@@ -205,7 +206,7 @@ ReturnCode loadFile(Editor& ed, FileSession& session, const std::string& name, i
     f.name = load.path;
     if (index == kEditBuffer) {
         rememberPreviousName(session, previousName);
-        session.workingDirectory = folderOf(load.path);
+        session.workingDirectory = platform::folderOf(load.path);
         std::vector<platform::EaEntry> list;
         f.writeEAs = readEditorEAs(ed, EaPlace{file.fd(), load.path}, &list);
         takeJumpMarks(list, ed.jumpMarks);

@@ -103,8 +103,8 @@ ReturnCode replaceAndWrite(Editor& ed, int index, const SaveTarget& target, bool
 bool writeAttributes(Editor& ed, const FileSession& session, const SaveTarget& target, int fd) {
     EaPlace place{fd, target.path};
     std::string list;
-    bool built = target.isNew ? buildTemplateEAs(ed, session, list)
-                              : buildUpdatedEAs(ed, place, list);
+    bool built =
+        target.isNew ? buildTemplateEAs(ed, session, list) : buildUpdatedEAs(ed, place, list);
     if (!built) return false;
     ReturnCode code = writeAttributeList(session, place, list);
     if (code == rc::NoError || code == rc::NeedEas) return true;

@@ -3,7 +3,7 @@
 //
 // Arguments are evaluated first; the editor lock is then held for the change. Long repeats stop
 // when the memory refuses a change and end the run when Escape is down.
-#include "editor/core/commands.h"
+#include "editor/core/command_ids.h"
 #include "editor/core/cursor_measures.h"
 #include "editor/core/editing.h"
 #include "editor/core/editor.h"

@@ -10,7 +10,7 @@
 #include "editor/script/command_table.h"
 #include "editor/script/commands_shared.h"
 #include "editor/script/interpreter.h"
-#include "editor/tools/find_engine.h"
+#include "editor/find/find_engine.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Interaction and run control: ok_box, cancel_box, alarm, file, trace, exec, exit, close.
-#include "editor/files/settings_script_path.h"
+#include "editor/settings/settings_script_path.h"
 #include "editor/script/command_table.h"
 #include "editor/script/interpreter.h"
 

@@ -2,6 +2,7 @@
 #include "make/window/byte_text.h"
 
 #include "common/qt_text.h"
+#include "platform/utf8.h"
 
 namespace anvil {
 
@@ -11,32 +12,6 @@ constexpr char16_t kReplacement = 0xFFFD;
 constexpr char16_t kEscapeBase = 0xDC00; // a byte b that is not UTF-8 becomes U+DC00 + b
 
 } // namespace
-
-int utf8SequenceLength(const unsigned char* p, std::size_t available) {
-    unsigned char c = p[0];
-    if (c < 0x80) return 1;
-    int length;
-    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        if (c == 0xE0) low = 0xA0;  // no overlong forms
-        if (c == 0xED) high = 0x9F; // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        if (c == 0xF0) low = 0x90;
-        if (c == 0xF4) high = 0x8F; // nothing beyond U+10FFFF
-    } else {
-        return 0;
-    }
-    for (int k = 1; k < length; ++k) {
-        if (static_cast<std::size_t>(k) >= available) return -1;
-        unsigned char b = p[k];
-        if (k == 1 ? (b < low || b > high) : (b & 0xC0) != 0x80) return 0;
-    }
-    return length;
-}
 
 QString OutputDecoder::decode(std::string_view bytes) {
     std::string data = std::move(pending_);
@@ -56,8 +31,8 @@ QString OutputDecoder::decode(std::string_view bytes) {
             ++i;
             continue;
         }
-        int length = utf8SequenceLength(p + i, n - i);
-        if (length == -1) { // the rest comes with the next piece
+        int length = platform::utf8SequenceLength(data.data() + i, n - i);
+        if (length == platform::kUtf8CutShort) { // the rest comes with the next piece
             flush(i);
             pending_.assign(data, i, std::string::npos);
             return out;
@@ -87,7 +62,7 @@ QString decodeExact(std::string_view bytes) {
     out.reserve(static_cast<qsizetype>(bytes.size()));
     std::size_t run = 0;
     for (std::size_t i = 0; i < bytes.size();) {
-        int length = utf8SequenceLength(p + i, bytes.size() - i);
+        int length = platform::utf8SequenceLength(bytes.data() + i, bytes.size() - i);
         if (length > 0) {
             i += static_cast<std::size_t>(length);
             continue;

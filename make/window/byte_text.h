@@ -26,8 +26,4 @@ private:
 QString decodeExact(std::string_view bytes);
 std::string encodeExact(const QString& text);
 
-// Length of the well-formed UTF-8 sequence at `p`: 1-4, 0 when the bytes are not one, -1 when
-// they could be one but `available` ends first.
-int utf8SequenceLength(const unsigned char* p, std::size_t available);
-
 } // namespace anvil

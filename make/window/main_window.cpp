@@ -547,12 +547,6 @@ std::string MainWindow::resultsText() {
     return panes_->results().toPlainText().toStdString();
 }
 
-// The engine's box styles and answers travel to the shared boxes unchanged.
-static_assert(mb::Ok == common::mb::Ok && mb::OkCancel == common::mb::OkCancel &&
-              mb::Warning == common::mb::Warning && mb::Information == common::mb::Information &&
-              mb::Error == common::mb::Error && mb::IdOk == common::mb::IdOk &&
-              mb::IdCancel == common::mb::IdCancel);
-
 int MainWindow::messageBox(std::string_view text, std::string_view caption, int style) {
     return common::messageBox(this, caption, text, style);
 }

@@ -11,6 +11,7 @@
 #include "make/window/plugin_link.h"
 #include "make/window/statistics_dialog.h"
 #include "make/window/window_bridge.h"
+#include "platform/shared_menu_ids.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -25,16 +26,16 @@ class QMenu;
 
 namespace anvil {
 
-// Menu ids (resource 1).
+// Menu ids (resource 1); those quillet's menus share come from platform/shared_menu_ids.h.
 namespace menu {
-inline constexpr int File = 2000;
+inline constexpr int File = platform::menu_id::File;
 inline constexpr int Open = 2001;
 inline constexpr int Append = 2002;
 inline constexpr int View = 2003;
-inline constexpr int Edit = 2100;
-inline constexpr int Undo = 2101; // Undo, Cut, Copy, Paste, Clear: 2101-2105
-inline constexpr int Cut = 2102;
-inline constexpr int Copy = 2103;
+inline constexpr int Edit = platform::menu_id::Edit;
+inline constexpr int Undo = platform::menu_id::Undo; // Undo, Cut, Copy, Paste, Clear: 2101-2105
+inline constexpr int Cut = platform::menu_id::Cut;
+inline constexpr int Copy = platform::menu_id::Copy;
 inline constexpr int Paste = 2104;
 inline constexpr int Clear = 2105;
 inline constexpr int Project = 2200;
@@ -44,17 +45,17 @@ inline constexpr int Dependencies = 2203;
 inline constexpr int TestMake = 2204;
 inline constexpr int Make = 2205;
 inline constexpr int MakeAll = 2206;
-inline constexpr int Options = 2300;
+inline constexpr int Options = platform::menu_id::Options;
 inline constexpr int SaveScreenSize = 2301;
 inline constexpr int SaveBackupOptions = 2302;
 inline constexpr int Statistics = 2303;
 inline constexpr int Menus = 2400;
-inline constexpr int Help = 2500;
-inline constexpr int HelpContents = 2501;
-inline constexpr int GeneralHelp = 2502;
-inline constexpr int UsingHelp = 2503;
-inline constexpr int KeysHelp = 2504;
-inline constexpr int ProductInfo = 2505;
+inline constexpr int Help = platform::menu_id::Help;
+inline constexpr int HelpContents = platform::menu_id::HelpContents;
+inline constexpr int GeneralHelp = platform::menu_id::GeneralHelp;
+inline constexpr int UsingHelp = platform::menu_id::UsingHelp;
+inline constexpr int KeysHelp = platform::menu_id::KeysHelp;
+inline constexpr int ProductInfo = platform::menu_id::ProductInformation;
 inline constexpr int Grow = 2601;
 inline constexpr int Shrink = 2602;
 inline constexpr int Swap = 2603;

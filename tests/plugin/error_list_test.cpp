@@ -1,7 +1,7 @@
 // The list window's logic and the edit link, with a fake host, editor and window.
 #include "plugin/error_list.h"
 
-#include "editor/files/edit_link_protocol.h"
+#include "platform/edit_link_protocol.h"
 
 #include <gtest/gtest.h>
 

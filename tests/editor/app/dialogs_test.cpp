@@ -13,12 +13,12 @@
 #include "editor/app/info_dialogs.h"
 #include "editor/app/settings_windows.h"
 #include "editor/app/undo_list_dialog.h"
-#include "editor/core/commands.h"
 #include "editor/core/editor.h"
 #include "editor/core/settings_word.h"
+#include "editor/dispatch/commands.h"
 #include "editor/files/editor_eas.h"
-#include "editor/files/settings_dialogs.h"
-#include "editor/files/settings_records.h"
+#include "editor/settings/settings_dialogs.h"
+#include "editor/settings/settings_records.h"
 #include "platform/ea.h"
 #include "platform/profile.h"
 #include "qt_fixture.h"
@@ -64,6 +64,27 @@ protected:
         window.reset();
     }
 };
+
+// A label's "~" mnemonic only shows (and works) when the label names its field: no dialog shows
+// a stray "&".
+TEST_F(DialogTest, LabelsWithAMnemonicNameTheirField) {
+    auto window = openText("a\tb|");
+    for (int id : {cmd::GotoLine, cmd::DeTabAll, cmd::ParseProfile, cmd::Tabs, cmd::ScriptPath}) {
+        SCOPED_TRACE(id);
+        int labels = 0;
+        testing_support::whenModalShows([&labels](QWidget& dialog) {
+            for (QLabel* label : dialog.findChildren<QLabel*>()) {
+                if (!label->text().contains('&')) continue;
+                ++labels;
+                EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+            }
+            static_cast<QDialog&>(dialog).reject();
+        });
+        quillet::dispatchCommand(window->dispatcher(), id);
+        settle();
+        EXPECT_GT(labels, 0);
+    }
+}
 
 TEST_F(DialogTest, SettingsRoundTripThroughTheProfile) {
     auto window = openText("x|");
@@ -244,9 +265,13 @@ TEST_F(DialogTest, MinimizedDialogsHideTheirButtons) {
         QDialog* dialog;
         std::vector<int> hidden, kept;
     } cases[] = {
-        {"Find", find, {quillet::kFindButton, quillet::kChangeAllButton},
+        {"Find",
+         find,
+         {quillet::kFindButton, quillet::kChangeAllButton},
          {quillet::kChangeButton, quillet::kChangeThenFindButton, quillet::kCancelButton}},
-        {"Extended Characters", extended, {quillet::app::kDidCancel},
+        {"Extended Characters",
+         extended,
+         {quillet::mb::IdCancel},
          {quillet::app::kCharacterButtonBase + 130}},
     };
     for (const auto& c : cases) {
@@ -311,6 +336,19 @@ TEST_F(DialogTest, StatisticsAndHelpShowTheirPanels) {
         window->showHelpPanel(p.id);
         EXPECT_FALSE(window->helpWindow()->text().isEmpty());
     }
+}
+
+// The Keys panel is the key map itself: the keys that act, with what they do; the keys of the
+// features still to come are not listed.
+TEST(HelpPanels, TheKeysPanelListsTheKeyMap) {
+    const quillet::app::HelpPanel* keys = quillet::app::findHelpPanel(quillet::app::kKeysHelp);
+    ASSERT_NE(keys, nullptr);
+    const std::string html = keys->html;
+    for (const char* listed : {"<td>Ctrl+F</td><td>Find...</td>", "<td>Alt+Backspace</td><td>undo",
+                               "<td>Ctrl+PageDown</td><td>next jump mark", "<td>Esc</td>"})
+        EXPECT_NE(html.find(listed), std::string::npos) << listed;
+    for (const char* absent : {"Ctrl+P<", "Ctrl+Shift+A", "Alt+1", "Ctrl+M<"})
+        EXPECT_EQ(html.find(absent), std::string::npos) << absent;
 }
 
 TEST_F(DialogTest, FontDialogListsFixedPitchFontsAndAppliesOne) {

@@ -3,9 +3,9 @@
 #include "app_fixture.h"
 
 #include "editor/app/edit_window.h"
-#include "editor/core/display_model.h"
 #include "editor/core/editor.h"
-#include "editor/core/status_line.h"
+#include "editor/dispatch/display_model.h"
+#include "editor/dispatch/status_line.h"
 
 #include <QFont>
 #include <QFontInfo>

@@ -4,10 +4,10 @@
 
 #include "common/message_boxes.h"
 #include "editor/app/find_window.h"
-#include "editor/core/commands.h"
 #include "editor/core/editor.h"
-#include "editor/core/menu_state.h"
-#include "editor/files/edit_link_protocol.h"
+#include "editor/dispatch/commands.h"
+#include "editor/dispatch/menu_state.h"
+#include "platform/edit_link_protocol.h"
 #include "platform/profile.h"
 #include "platform/window_link.h"
 #include "qt_fixture.h"

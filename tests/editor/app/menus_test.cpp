@@ -4,9 +4,9 @@
 
 #include "common/message_boxes.h"
 #include "editor/app/find_window.h"
-#include "editor/core/commands.h"
 #include "editor/core/editor.h"
-#include "editor/core/menu_state.h"
+#include "editor/dispatch/commands.h"
+#include "editor/dispatch/menu_state.h"
 
 #include <QAction>
 #include <QMenu>

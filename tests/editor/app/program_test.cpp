@@ -1,6 +1,6 @@
 // The built program: a bad command line ends with 87 before any window; a hidden copy started
 // with a file that does not exist links to this test as its partner and answers the link.
-#include "editor/files/edit_link_protocol.h"
+#include "platform/edit_link_protocol.h"
 #include "platform/shared_block.h"
 #include "platform/window_link.h"
 #include "run_program.h"

@@ -1,4 +1,4 @@
-// Buffer encodings: detection, UTF-8 sequence rules, character steps and code page 850 conversion.
+// Buffer encodings: detection, character steps and code page 850 conversion.
 #include "editor/core/text_encoding.h"
 
 #include <gtest/gtest.h>
@@ -31,21 +31,6 @@ TEST(TextEncoding, DetectsUtf8OnlyForWellFormedText) {
     }
 }
 
-TEST(TextEncoding, SequenceLengths) {
-    struct Case {
-        std::string bytes;
-        unsigned expected;
-    } cases[] = {
-        {"a", 1},    {"\xC3\xA9", 2}, {"\xE2\x82\xAC", 3}, {"\xF0\x9F\x98\x80", 4},
-        {"\x80", 0}, {"\xC3", 0},     {"\xC3\x41", 0},     {"\xE0\x80\x80", 0},
-        {"\xFF", 0}, {"\xE2\x82", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(utf8SequenceLength(c.bytes.data(), c.bytes.size()), c.expected);
-    }
-}
-
 TEST(TextEncoding, CharacterStepsCoverWholeSequences) {
     std::string text = "a\xC3\xA9\xE2\x82\xAC\x80z"; // a é € stray z
     auto at = [&](std::size_t o) {
@@ -70,6 +55,10 @@ TEST(TextEncoding, CharacterStepsCoverWholeSequences) {
     EXPECT_EQ(characterLengthAt(TextEncoding::Cp850, text.data(), 1, text.size()), 1u);
     EXPECT_EQ(characterStart(TextEncoding::Cp850, text.data(), 2, text.size()), 2u);
     EXPECT_EQ(countCharacters(TextEncoding::Cp850, text.data(), text.size()), text.size());
+    // A buffer is whole: a sequence its end cuts short is one character per byte.
+    std::string cut = "a\xE2\x82";
+    EXPECT_EQ(characterLengthAt(TextEncoding::Utf8, cut.data(), 1, cut.size()), 1u);
+    EXPECT_EQ(countCharacters(TextEncoding::Utf8, cut.data(), cut.size()), 3u);
 }
 
 TEST(TextEncoding, CodePage850RoundTripsEveryByte) {

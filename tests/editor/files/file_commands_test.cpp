@@ -57,12 +57,12 @@ TEST_F(CommandTest, QueryCloseAsksBeforeModifiedTextIsThrownAway) {
         int result;
         std::string written; // the file's contents afterwards ("" for none)
     } cases[] = {
-        {"No discards", true, button::kNo, 0, {}, 1, "v1\n"},
-        {"Cancel keeps", true, button::kCancel, 0, {}, 0, "v1\n"},
-        {"Yes saves", true, button::kYes, 0, {}, 1, "v2\n"},
-        {"Yes with a failing save keeps", true, button::kYes, rc::DiskFull, {}, 0, "v1\n"},
-        {"Yes, unnamed, Save As cancelled keeps", false, button::kYes, 0, std::nullopt, 0, ""},
-        {"Yes, unnamed, Save As written", false, button::kYes, 0, "named.c", 1, "fresh\n"},
+        {"No discards", true, mb::IdNo, 0, {}, 1, "v1\n"},
+        {"Cancel keeps", true, mb::IdCancel, 0, {}, 0, "v1\n"},
+        {"Yes saves", true, mb::IdYes, 0, {}, 1, "v2\n"},
+        {"Yes with a failing save keeps", true, mb::IdYes, rc::DiskFull, {}, 0, "v1\n"},
+        {"Yes, unnamed, Save As cancelled keeps", false, mb::IdYes, 0, std::nullopt, 0, ""},
+        {"Yes, unnamed, Save As written", false, mb::IdYes, 0, "named.c", 1, "fresh\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,12 +114,12 @@ TEST_F(CommandTest, QueryCloseStoresChangedMarksOfAnUnmodifiedOwnedFile) {
 
 TEST_F(CommandTest, NewFileEmptiesTheBufferAfterTheQuestion) {
     std::string file = namedAndModified();
-    ui.answers = {button::kCancel};
+    ui.answers = {mb::IdCancel};
     EXPECT_FALSE(newFile(ed, session));
     EXPECT_EQ(ed.files[kEditBuffer].name, file);
 
     session.workingDirectory = "/somewhere/else";
-    ui.answers = {button::kNo};
+    ui.answers = {mb::IdNo};
     EXPECT_TRUE(newFile(ed, session));
     EXPECT_EQ(state(ed.files[kEditBuffer]),
               "handle -1 size 0 mod 0 attr 0 new 1 eas 1 named 0 name ");
@@ -132,7 +132,7 @@ TEST_F(CommandTest, NewFileEmptiesTheBufferAfterTheQuestion) {
 TEST_F(CommandTest, OpenFileDialogLoadsTheChosenFile) {
     std::string file = namedAndModified();
     std::string other = write("other.c", "other\n");
-    ui.answers = {button::kNo, button::kNo};
+    ui.answers = {mb::IdNo, mb::IdNo};
     dialogs.openAnswers = {std::nullopt, other};
     EXPECT_FALSE(openFileDialog(ed, session));
     EXPECT_EQ(ed.files[kEditBuffer].name, file);
@@ -155,11 +155,11 @@ TEST_F(CommandTest, SaveCommand) {
     write("q.c", "changed outside\n");
     undo.resets = 0;
     ui.events.clear();
-    ui.answers = {button::kCancel};
+    ui.answers = {mb::IdCancel};
     EXPECT_EQ(saveCommand(ed, session), kCancelled);
     EXPECT_EQ(ui.boxes(), std::vector<std::string>{"Already saved, save anyway ? | q.c"});
     EXPECT_EQ(readFile(file), "changed outside\n");
-    ui.answers = {button::kOk};
+    ui.answers = {mb::IdOk};
     EXPECT_EQ(saveCommand(ed, session), 0u);
     EXPECT_EQ(readFile(file), "v2\n");
     EXPECT_EQ(undo.resets, 1);
@@ -187,7 +187,7 @@ TEST_F(CommandTest, ACancelledOrFailedSaveAsLeavesTheBufferExactlyAsItWas) {
 
     // Exists: Yes; the other holder refuses it; Cancel in the retry box.
     dialogs.saveAsAnswers = {held};
-    ui.answers = {button::kYes, button::kCancel};
+    ui.answers = {mb::IdYes, mb::IdCancel};
     EXPECT_EQ(saveAsDialog(ed, session), rc::SharingViolation);
     EXPECT_EQ(ui.boxes(), (std::vector<std::string>{
                               "Warning - File Exists, save anyway ? | " + held,
@@ -199,7 +199,7 @@ TEST_F(CommandTest, ACancelledOrFailedSaveAsLeavesTheBufferExactlyAsItWas) {
     ui.events.clear();
     session.faults.textWrite = rc::DiskFull;
     dialogs.saveAsAnswers = {path("new.c")};
-    ui.answers = {button::kCancel};
+    ui.answers = {mb::IdCancel};
     EXPECT_EQ(saveAsDialog(ed, session), rc::DiskFull);
     EXPECT_EQ(state(ed.files[kEditBuffer]), before);
     EXPECT_FALSE(fileExists(path("new.c")));
@@ -219,7 +219,7 @@ TEST_F(CommandTest, SaveAsTakesTheNewNameOnceWritten) {
     // The first name exists: No shows the dialog again. The second is held by another
     // program: Retry shows the dialog again with the name tried. The third is written.
     dialogs.saveAsAnswers = {taken, held, "renamed.c"};
-    ui.answers = {button::kNo, button::kYes, button::kRetry};
+    ui.answers = {mb::IdNo, mb::IdYes, mb::IdRetry};
     ASSERT_EQ(saveAsDialog(ed, session), 0u);
     EXPECT_EQ(dialogs.shown,
               (std::vector<std::string>{"saveas " + file, "saveas " + taken, "saveas " + held}));

@@ -51,7 +51,7 @@ TEST_F(FileOperationTest, ResultsAndWhatIsShown) {
          [&] {
              loaded("a.c", "a\n");
              type("b\n");
-             ui.answers = {button::kCancel};
+             ui.answers = {mb::IdCancel};
          },
          "",
          file_op::kClose,

@@ -249,7 +249,7 @@ TEST_F(LoadTest, ASharingViolationOffersReadOnly) {
     OtherHolder other(file);
     ASSERT_TRUE(other.holds());
 
-    ui.answers = {button::kCancel};
+    ui.answers = {mb::IdCancel};
     ui.events.clear();
     bool reported = true;
     EXPECT_EQ(loadFile(ed, session, file, kEditBuffer, &reported), rc::SharingViolation);
@@ -258,7 +258,7 @@ TEST_F(LoadTest, ASharingViolationOffersReadOnly) {
               std::vector<std::string>{"File Sharing Violation - open as read-only? | " + file});
     EXPECT_EQ(buffer(), "mine\r\n\x1A");
 
-    ui.answers = {button::kOk};
+    ui.answers = {mb::IdOk};
     ASSERT_EQ(loadFile(ed, session, file, kEditBuffer), 0u);
     EXPECT_EQ(buffer(), "shared\r\n\x1A");
     EXPECT_EQ(ed.files[kEditBuffer].attributes, kAttributeReadOnly);

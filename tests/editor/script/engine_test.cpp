@@ -67,7 +67,7 @@ protected:
 };
 
 TEST_F(EngineTest, ARunOnTheScriptThreadHasItsRequestsServedHere) {
-    host.answer(quillet::button::kOk);
+    host.answer(quillet::mb::IdOk);
     runThreaded("set(hp1, 1); if(1) { sett(x); }");
     EXPECT_EQ(reg(1), 1);
     EXPECT_EQ(host.boxes(), std::vector<std::string>{"command not found | sett(x)"});

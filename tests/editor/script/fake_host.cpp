@@ -36,7 +36,7 @@ int FakeHost::messageBox(const std::string& caption, const std::string& text, qu
                          quillet::Icon) {
     std::lock_guard<std::mutex> lk(mutex_);
     boxes_.push_back(caption + " | " + text);
-    if (answers_.empty()) return quillet::button::kOk;
+    if (answers_.empty()) return quillet::mb::IdOk;
     const int a = answers_.front();
     answers_.pop_front();
     return a;

@@ -16,9 +16,9 @@ protected:
 };
 
 TEST_F(SystemTest, BoxesAnswerWithTheirButtonAndKeepTheirTitle) {
-    host.answer(quillet::button::kOk);
-    host.answer(quillet::button::kCancel);
-    host.answer(quillet::button::kOk);
+    host.answer(quillet::mb::IdOk);
+    host.answer(quillet::mb::IdCancel);
+    host.answer(quillet::mb::IdOk);
     run("set(hp1, ok_box(\"T\", \"Text\\n2\", question));"
         "set(hp2, ok_box(\"T\", \"Text\", 0x20));"
         "set(hp3, cancel_box(strf(\"%300s\", \"x\"), \"\", error));"

@@ -2,7 +2,7 @@
 // would report them ("a", "C-f", "S-Right", "A-KP1", "~Alt", "Space").
 #pragma once
 
-#include "editor/core/key_translation.h"
+#include "editor/dispatch/key_translation.h"
 
 #include <functional>
 #include <string_view>

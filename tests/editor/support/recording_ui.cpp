@@ -6,7 +6,7 @@ namespace editor_testing {
 int RecordingUi::messageBox(const std::string& caption, const std::string& text, quillet::Buttons,
                             quillet::Icon) {
     events.push_back("box " + caption + " | " + text);
-    if (answers.empty()) return quillet::button::kOk;
+    if (answers.empty()) return quillet::mb::IdOk;
     int answer = answers.front();
     answers.pop_front();
     return answer;

@@ -3,7 +3,7 @@
 
 #include "test_editor.h"
 
-#include "editor/tools/undo_store.h"
+#include "editor/undo/undo_store.h"
 
 namespace editor_testing {
 

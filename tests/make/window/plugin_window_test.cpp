@@ -3,7 +3,7 @@
 // starts, links to and moves to the message.
 #include "make/window/main_window.h"
 
-#include "editor/files/edit_link_protocol.h"
+#include "platform/edit_link_protocol.h"
 #include "platform/window_link.h"
 #include "qt_fixture.h"
 #include "temp_dir.h"

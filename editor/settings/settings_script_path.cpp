@@ -1,0 +1,29 @@
+// The start-up script path's default, its directory, and script name resolution.
+#include "editor/settings/settings_script_path.h"
+
+#include "platform/paths.h"
+#include "platform/profile.h"
+
+namespace quillet {
+
+std::string defaultScriptPath() {
+    // The user profile is <configuration folder>/westholm/user.ini; the editor's own folder
+    // stands beside westholm/.
+    std::string profile = platform::Profile::userProfilePath();
+    std::string config = profile.substr(0, profile.rfind("/westholm/"));
+    return platform::joinPath(platform::joinPath(config, "quillet"), "MAIN.SCR");
+}
+
+std::string scriptDirectoryOf(std::string_view scriptPath) {
+    std::size_t slash = scriptPath.rfind('/');
+    if (slash == std::string_view::npos) return std::string(scriptPath);
+    return std::string(scriptPath.substr(0, slash));
+}
+
+std::string resolveScriptName(std::string_view scriptDirectory, std::string_view name) {
+    std::string path = platform::resolvePath(scriptDirectory, name);
+    if (path.size() > kLongestScriptPath) return {};
+    return path;
+}
+
+} // namespace quillet

@@ -1,0 +1,3 @@
+// Low.
+#pragma once
+#include <string>

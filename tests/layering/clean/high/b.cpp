@@ -1,0 +1,4 @@
+// High.
+#include "high/b.h"
+#include "low/a.h"
+#include <QString>

@@ -1,0 +1,3 @@
+// High.
+#pragma once
+#include "a.h"

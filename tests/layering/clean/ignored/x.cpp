@@ -1,0 +1,2 @@
+// Not checked.
+#include "nowhere/x.h"

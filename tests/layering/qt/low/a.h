@@ -1,0 +1,3 @@
+// Low, with Qt.
+#pragma once
+#include <QString>

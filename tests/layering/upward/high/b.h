@@ -1,0 +1,2 @@
+// High.
+#pragma once

@@ -1,0 +1,3 @@
+// Low, reaching up.
+#pragma once
+#include "high/b.h"

@@ -10,9 +10,8 @@ namespace quillet::script {
 
 namespace {
 
-// The dispatcher compares names in this order; dlgbox and the dialog commands of script dialog
-// boxes, the progress bar, the script menu and keys, printing and the file commands join as
-// their groups are built.
+// The dispatcher compares names in this order; dlgbox (with the dialog commands of script dialog
+// boxes) and pc_bar join when script dialog boxes are built.
 constexpr std::array<std::string_view, 96> kDispatchOrder = {
     "if",       "do",       "dlgbox",   "until",      "while",    "else",     "elseif",
     "loop",     "break",    "return",   "nul",        "paste",    "instxt",   "cut",
@@ -40,7 +39,8 @@ const Table& table() {
         Table built;
         std::unordered_map<std::string_view, CommandRow> provided;
         for (auto group : {flowCommands(), valueCommands(), stringCommands(), motionCommands(),
-                           editingCommands(), systemCommands()})
+                           editingCommands(), systemCommands(), menuCommands(),
+                           windowCommands()})
             for (const CommandRow& row : group)
                 provided.emplace(row.name, row);
         built.rows.reserve(kDispatchOrder.size());

@@ -49,6 +49,8 @@ std::span<const CommandRow> stringCommands();
 std::span<const CommandRow> motionCommands();
 std::span<const CommandRow> editingCommands();
 std::span<const CommandRow> systemCommands();
+std::span<const CommandRow> menuCommands();
+std::span<const CommandRow> windowCommands();
 
 // The row of a command name, or null for a name that is no command.
 const CommandRow* findCommand(std::string_view name);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace quillet::script {
 
@@ -15,6 +16,11 @@ inline constexpr std::array<Interpreter::Keyword, 18> kComparisonKeywords = {{
     {"lt_noca", 4}, {"lt", 5},  {"lt_case", 5},  {"ge_noca", 6}, {"ge", 7},  {"ge_case", 7},
     {"gt_noca", 8}, {"gt", 9},  {"gt_case", 9},  {"le_noca", 10}, {"le", 11}, {"le_case", 11},
 }};
+
+// A string as the window and the system take it: up to its first NUL.
+inline std::string_view beforeNul(std::string_view s) {
+    return s.substr(0, s.find('\0'));
+}
 
 // A count argument kept within 0 ... most.
 inline std::uint32_t countWithin(std::int64_t n, std::uint32_t most) {

@@ -1,7 +1,13 @@
-// Interaction and run control: ok_box, cancel_box, alarm, file, trace, exec, exit, close.
+// Interaction and run control: ok_box, cancel_box, alarm, file, system, ls, trace, exec, exit,
+// close.
 #include "editor/settings/settings_script_path.h"
 #include "editor/script/command_table.h"
+#include "editor/script/commands_shared.h"
 #include "editor/script/interpreter.h"
+#include "platform/file_info.h"
+#include "platform/process.h"
+
+#include <cstdio>
 
 namespace quillet::script {
 
@@ -75,6 +81,40 @@ void cmdFile(Interpreter& in, CommandHead& h, Slot& r) {
     r.setNumber(0);
 }
 
+// Runs the command with /bin/sh -c and waits for it; its exit status is the result (128 + the
+// signal for a killed command, -1 when no shell could be started). What the command writes
+// reaches the editor's standard output, as it would from the system call. Escape stops the
+// command (its whole process group) and ends the run.
+void cmdSystem(Interpreter& in, CommandHead& h, Slot& r) {
+    const Piece command = in.stringArgument(h, 0, LineEnds::SingleLf);
+    platform::Session session;
+    if (session.start(platform::shellCommand(std::string(beforeNul(command.view())))) != 0)
+        return r.setNumber(-1);
+    const int status = session.capture(
+        [](std::string_view out) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            std::fflush(stdout);
+        },
+        &in.escapeSignal());
+    if (in.escapeDown()) in.fail(ScriptError::Interrupted);
+    r.setNumber(status);
+}
+
+// The n-th normal file (no hidden, system or directory entries) that the pattern matches, by
+// name; n of 0 and 1 both give the first. An empty text when there are fewer matches.
+void cmdLs(Interpreter& in, CommandHead& h, Slot& r) {
+    const Piece pattern = in.stringArgument(h, 0, LineEnds::SingleLf);
+    const std::int32_t n = in.integerArgument(h, 1);
+    platform::DirSearch search;
+    platform::FileInfo found;
+    platform::ReturnCode code =
+        search.first(std::string(beforeNul(pattern.view())), platform::attr::Normal, found);
+    for (std::int32_t i = 1; code == platform::rc::NoError && i < n; ++i)
+        code = search.next(found);
+    if (code != platform::rc::NoError) found.name.clear();
+    r.setText(found.name.data(), static_cast<std::uint32_t>(found.name.size()));
+}
+
 void cmdTrace(Interpreter& in, CommandHead& h, Slot&) {
     const std::int32_t on = in.integerArgument(h, 0);
     TraceLog& log = in.trace();
@@ -114,6 +154,8 @@ constexpr CommandRow kRows[] = {
     {"cancel_box", C::Either, 3, 3, 0, cmdBox<2>},
     {"alarm", C::Statement, 1, 1, kCountFirst, cmdAlarm},
     {"file", C::Either, 2, 2, 0, cmdFile},
+    {"system", C::Either, 1, 1, 0, cmdSystem},
+    {"ls", C::Argument, 2, 2, 0, cmdLs},
     {"trace", C::Statement, 1, 1, 0, cmdTrace},
     {"exec", C::Statement, 1, 1, 0, cmdExec},
     {"exit", C::Statement, 0, 0, kCountFirst, cmdExit},

@@ -31,9 +31,10 @@ bool continuesArgument(unsigned char c) {
 } // namespace
 
 Interpreter::Interpreter(Editor& ed, ScriptStore& store, StringStore& strings,
-                         RequestChannel& requests, ScriptSignals& signals)
+                         RequestChannel& requests, ScriptSignals& signals,
+                         ScriptLibrary& library)
     : ed_(ed), store_(store), strings_(strings), requests_(requests), signals_(signals),
-      version_(QUILLET_VERSION) {
+      library_(library), version_(QUILLET_VERSION) {
     frames_[0] = &topFrame_;
 }
 

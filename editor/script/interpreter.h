@@ -33,6 +33,7 @@ struct Editor;
 namespace quillet::script {
 
 class ScriptStore;
+class ScriptLibrary;
 enum class CallMode : std::uint8_t { TopLevel = 0, Block = 1, Argument = 2 };
 enum class DialogPass : std::uint8_t { None, Layout, Build, Action };
 
@@ -67,7 +68,7 @@ struct RunOutcome {
 class Interpreter : private FaultSink {
 public:
     Interpreter(Editor& ed, ScriptStore& store, StringStore& strings, RequestChannel& requests,
-                ScriptSignals& signals);
+                ScriptSignals& signals, ScriptLibrary& library);
     ~Interpreter();
     Interpreter(const Interpreter&) = delete;
     Interpreter& operator=(const Interpreter&) = delete;
@@ -90,6 +91,8 @@ public:
     void armTrace(bool armed) { traceArmed_ = armed; }
     bool traceArmed() const { return traceArmed_; }
     void setVersionText(std::string v) { version_ = std::move(v); }
+    void setPrintHeader(std::string header) { printHeader_ = std::move(header); }
+    const std::string& printHeader() const { return printHeader_; }
 
     // ---- State that outlives runs.
     Registers& registers() { return registers_; }
@@ -154,6 +157,7 @@ public:
     }
     void stopRun() { stop_ = true; }
     bool escapeDown() const { return signals_.escape.load(std::memory_order_relaxed); }
+    const std::atomic<bool>& escapeSignal() const { return signals_.escape; }
     void requestExec(std::string path) {
         execPath_ = std::move(path);
         execRequest_ = true;
@@ -167,6 +171,12 @@ public:
     // ---- For commands: the main thread and the fixed areas.
     std::optional<int> request(const ScriptRequest& r) { return requests_.submit(r); }
     void alarm(int kind) { requests_.alarm(kind); }
+    // Tells the window the run state word changed (it was set in the editor).
+    void announceRunState() { requests_.runStateChanged(); }
+    void errorListFlag(bool present) { requests_.errorListFlag(present); }
+    ScriptLibrary& library() { return library_; }
+    // The progress bar's value (pc_set); kept while no bar is shown.
+    std::int32_t& progressValue() { return progressValue_; }
     std::string& formatArea() { return formatArea_; }
     std::string& titleArea() { return titleArea_; }
     const std::string& versionText() const { return version_; }
@@ -261,6 +271,7 @@ private:
     StringStore& strings_;
     RequestChannel& requests_;
     ScriptSignals& signals_;
+    ScriptLibrary& library_;
     Scanner scanner_;
     std::uint64_t scannedGeneration_ = ~std::uint64_t(0);
 
@@ -299,6 +310,8 @@ private:
 
     std::string scriptDirectory_;
     std::string version_;
+    std::string printHeader_;
+    std::int32_t progressValue_ = 0;
     bool traceArmed_ = false;
     TraceLog trace_;
     std::int32_t tabValue_ = 8;

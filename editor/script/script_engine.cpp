@@ -23,7 +23,7 @@ struct ScriptEngine::Pending {
 
 ScriptEngine::ScriptEngine(Editor& ed, ScriptHost& host, EngineOptions options)
     : ed_(ed), host_(host), options_(options), store_(ed), strings_(ed),
-      interpreter_(ed, store_, strings_, *this, signals_) {}
+      interpreter_(ed, store_, strings_, *this, signals_, library_) {}
 
 ScriptEngine::~ScriptEngine() {
     {
@@ -57,6 +57,10 @@ bool ScriptEngine::traceArmed() const {
 
 void ScriptEngine::setVersionText(std::string v) {
     interpreter_.setVersionText(std::move(v));
+}
+
+void ScriptEngine::setPrintHeader(std::string header) {
+    interpreter_.setPrintHeader(std::move(header));
 }
 
 void ScriptEngine::showLoadFailure(const LoadFailure& f) {
@@ -251,6 +255,14 @@ void ScriptEngine::alarm(int kind) {
     host_.alarm(kind);
 }
 
+void ScriptEngine::runStateChanged() {
+    host_.scriptStateChanged(ed_.scriptRunState.load());
+}
+
+void ScriptEngine::errorListFlag(bool present) {
+    host_.errorListFlag(present);
+}
+
 std::optional<int> ScriptEngine::submit(const ScriptRequest& r) {
     if (!onScriptThread()) return serveRequest(host_, r);
     // The serving thread may need the editor lock to carry the request out.
@@ -271,6 +283,7 @@ std::optional<int> ScriptEngine::submit(const ScriptRequest& r) {
         std::erase(queue_, p);
         p->state = Pending::State::Withdrawn;
         lk.unlock();
+        if (r.quietTimeout) return std::nullopt;
         host_.beeps(Beeps::RequestTimeout);
         interpreter_.stopRun();
         return std::nullopt;

@@ -11,6 +11,7 @@
 
 #include "editor/script/interpreter.h"
 #include "editor/script/script_host.h"
+#include "editor/script/script_library.h"
 #include "editor/script/script_requests.h"
 #include "editor/script/script_store.h"
 #include "editor/script/string_store.h"
@@ -62,6 +63,8 @@ public:
     void armTrace(bool armed);
     bool traceArmed() const;
     void setVersionText(std::string v);
+    // The page header of the printing settings, which prnthead reads.
+    void setPrintHeader(std::string header);
 
     // Starts a run cycle on the script thread (made by the first request); false while a run
     // is requested or in progress, or when no thread can be made.
@@ -89,12 +92,17 @@ public:
     std::uint32_t stringStoreBytes() const { return strings_.committed(); }
     // Registers and other state that outlives runs (tests, and the later batch checks).
     Interpreter& interpreter() { return interpreter_; }
+    // The script slots and menu entries that setkey and setmenu assign.
+    ScriptLibrary& library() { return library_; }
+    const ScriptLibrary& library() const { return library_; }
 
 private:
     struct Pending;
 
     std::optional<int> submit(const ScriptRequest& r) override;
     void alarm(int kind) override;
+    void runStateChanged() override;
+    void errorListFlag(bool present) override;
     bool onScriptThread() const;
     void threadBody();
     bool startThread();
@@ -108,6 +116,7 @@ private:
     ScriptStore store_;
     StringStore strings_;
     ScriptSignals signals_;
+    ScriptLibrary library_;
     Interpreter interpreter_;
 
     mutable std::mutex mutex_;

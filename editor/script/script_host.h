@@ -66,16 +66,21 @@ public:
     virtual void beeps(Beeps pattern) = 0;
     // The desktop alarm of alarm(): 0 warning, 1 note, 2 error (other values as given).
     virtual void alarm(int kind) { (void)kind; }
+    // errlist(): the error list counts as present, or not, for the Tools menu's First, Next and
+    // Previous Error. Without a window there is no error navigation to tell.
+    virtual void errorListFlag(bool present) { (void)present; }
 
     // ---- Requests, on the serving thread.
     // A modal box; returns the id of the button that closed it.
     virtual int messageBox(const std::string& caption, const std::string& text, Buttons buttons,
                            Icon icon) = 0;
-    // Prints a text with a page header (the print command); the result word.
+    // print(): prints a text with its page header (none when empty) without asking, on the
+    // default printer. 0 when it was printed; otherwise the return code, which the engine shows
+    // as a system error ("@PrintText") before it ends the run. Without a window nothing prints.
     virtual int print(const std::string& text, const std::string& header) {
         (void)text;
         (void)header;
-        return 0;
+        return static_cast<int>(platform::rc::NotSupported);
     }
     // Paste, insert, cut or copy on the current buffer; the result word (1 when text went in).
     virtual int clipboard(ClipboardOp op) { return op == ClipboardOp::Copy ? 1 : 0; }
@@ -95,6 +100,20 @@ public:
         (void)code;
         return platform::rc::NotSupported;
     }
+    // suspend(): whether the user can edit the text now (the window is shown). With true the
+    // run waits for Enter (or Escape) while its state is kSuspended; with false suspend()
+    // returns at once, as it does without a window.
+    virtual bool canSuspend() { return false; }
+    // paint(): the text is drawn as it is now; returns once it has been painted.
+    virtual void paint() {}
+    // setmenu(): appends the script menu entry of `slot` (menu item 10000 + slot) to the Script
+    // submenu with `text`, its label and shortcut ("Build\tAlt+1"). freemenu() removes it again.
+    // Without a window there is no menu: the entry is taken as added.
+    virtual void addScriptMenuEntry(int slot, const std::string& text) {
+        (void)slot;
+        (void)text;
+    }
+    virtual void removeScriptMenuEntry(int slot) { (void)slot; }
 };
 
 } // namespace quillet::script

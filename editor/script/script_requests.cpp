@@ -14,6 +14,10 @@ int serveRequest(ScriptHost& host, const ScriptRequest& r) {
     case RequestKind::Send: return host.sendCommand(r.code);
     case RequestKind::File:
         return static_cast<int>(host.fileOperation(r.text, static_cast<std::uint32_t>(r.code)));
+    case RequestKind::Suspend: return host.canSuspend() ? 1 : 0;
+    case RequestKind::Paint: host.paint(); return 1;
+    case RequestKind::AddMenuEntry: host.addScriptMenuEntry(r.code, r.text); return 1;
+    case RequestKind::RemoveMenuEntry: host.removeScriptMenuEntry(r.code); return 1;
     }
     return 0;
 }

@@ -12,15 +12,29 @@ struct Editor;
 
 namespace quillet::script {
 
-enum class RequestKind : std::uint8_t { MessageBox, Print, Clipboard, ClipboardText, Send, File };
+enum class RequestKind : std::uint8_t {
+    MessageBox,
+    Print,
+    Clipboard,
+    ClipboardText,
+    Send,
+    File,
+    Suspend,         // may the run wait for the user (answer 1)?
+    Paint,           // draw the text now
+    AddMenuEntry,    // a script menu entry for slot `code` with `text`
+    RemoveMenuEntry, // the script menu entry of slot `code` goes
+};
 
 struct ScriptRequest {
     RequestKind kind = RequestKind::MessageBox;
     std::string caption; // box caption; the page header of a print
-    std::string text;    // box text; text to print; clipboard text; file name
+    std::string text;    // box text; text to print; clipboard text; file name; menu entry text
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
-    int code = 0; // clipboard operation, command id, file operation code
+    int code = 0; // clipboard operation, command id, file operation code, menu slot
+    // Not taken up in time: the run goes on as if it had been served (a menu entry's
+    // acknowledgement), instead of the three tones and the end of the run.
+    bool quietTimeout = false;
 };
 
 // Serves a request with the host's methods; returns the result word.
@@ -36,6 +50,9 @@ public:
     virtual std::optional<int> submit(const ScriptRequest& r) = 0;
     // The desktop alarm (no answer is awaited).
     virtual void alarm(int kind) = 0;
+    // Notices that need no answer: the run state word changed (suspend), the error list flag.
+    virtual void runStateChanged() = 0;
+    virtual void errorListFlag(bool present) = 0;
 
 protected:
     ~RequestChannel() = default;

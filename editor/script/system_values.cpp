@@ -158,7 +158,8 @@ void Interpreter::readSystemValue(int value, Slot& out) {
     case V::Zero: return out.setNumber(0);
     case V::Msgtitle: return out.setText(titleArea_.data(), static_cast<std::uint32_t>(titleArea_.size()));
     case V::Strftxt: return out.setText(formatArea_.data(), static_cast<std::uint32_t>(formatArea_.size()));
-    case V::Prnthead: return out.setText("", 0); // printing settings are not built yet
+    case V::Prnthead:
+        return out.setText(printHeader_.data(), static_cast<std::uint32_t>(printHeader_.size()));
     case V::Cattxt: {
         const std::string_view cat = strings_.catText();
         return out.setText(cat.data(), static_cast<std::uint32_t>(cat.size()));

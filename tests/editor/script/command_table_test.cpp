@@ -15,7 +15,8 @@ TEST(CommandTable, EveryGroupRowHasItsPlaceInTheDispatchOrder) {
     for (const CommandRow& row : commandTable())
         EXPECT_TRUE(names.insert(row.name).second) << row.name;
     for (auto group : {flowCommands(), valueCommands(), stringCommands(), motionCommands(),
-                       editingCommands(), systemCommands()}) {
+                       editingCommands(), systemCommands(), menuCommands(),
+                       windowCommands()}) {
         for (const CommandRow& row : group) {
             SCOPED_TRACE(std::string(row.name));
             const CommandRow* found = findCommand(row.name);
@@ -27,6 +28,11 @@ TEST(CommandTable, EveryGroupRowHasItsPlaceInTheDispatchOrder) {
     EXPECT_EQ(commandTable().front().name, "if");
     EXPECT_EQ(commandTable().back().name, "exit");
     EXPECT_EQ(findCommand("nosuch"), nullptr);
+    // Only the script dialog boxes and their progress bar wait for a later build.
+    std::set<std::string_view> missing;
+    for (const CommandRow& row : commandTable())
+        if (!row.handler) missing.insert(row.name);
+    EXPECT_EQ(missing, (std::set<std::string_view>{"dlgbox", "pc_bar"}));
 }
 
 } // namespace

@@ -66,6 +66,48 @@ platform::ReturnCode FakeHost::fileOperation(const std::string& name, std::uint3
     return 0;
 }
 
+void FakeHost::errorListFlag(bool present) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    events_.push_back(std::string("errlist ") + (present ? "1" : "0"));
+}
+
+int FakeHost::print(const std::string& text, const std::string& header) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    events_.push_back("print " + header + " | " + text);
+    return printStatus_;
+}
+
+bool FakeHost::canSuspend() {
+    std::lock_guard<std::mutex> lk(mutex_);
+    events_.push_back("suspend");
+    return suspendAllowed_;
+}
+
+void FakeHost::paint() {
+    std::lock_guard<std::mutex> lk(mutex_);
+    events_.push_back("paint");
+}
+
+void FakeHost::addScriptMenuEntry(int slot, const std::string& text) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    events_.push_back("menu+ " + std::to_string(slot) + " " + text);
+}
+
+void FakeHost::removeScriptMenuEntry(int slot) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    events_.push_back("menu- " + std::to_string(slot));
+}
+
+void FakeHost::setPrintStatus(int status) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    printStatus_ = status;
+}
+
+void FakeHost::setSuspendAllowed(bool allowed) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    suspendAllowed_ = allowed;
+}
+
 void FakeHost::answer(int button) {
     std::lock_guard<std::mutex> lk(mutex_);
     answers_.push_back(button);

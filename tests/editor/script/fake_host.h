@@ -24,6 +24,16 @@ public:
     bool setClipboardText(const std::string& text) override;
     int sendCommand(int commandId) override;
     platform::ReturnCode fileOperation(const std::string& name, std::uint32_t code) override;
+    void errorListFlag(bool present) override;
+    int print(const std::string& text, const std::string& header) override;
+    bool canSuspend() override;
+    void paint() override;
+    void addScriptMenuEntry(int slot, const std::string& text) override;
+    void removeScriptMenuEntry(int slot) override;
+
+    // What print answers (0: printed) and whether suspend may wait for the user.
+    void setPrintStatus(int status);
+    void setSuspendAllowed(bool allowed);
 
     // Buttons the next boxes answer with; OK once they run out.
     void answer(int button);
@@ -34,7 +44,9 @@ public:
     std::vector<std::string> boxesFrom(std::size_t first) const;
     std::vector<std::uint32_t> states() const;
     std::vector<quillet::script::RunEnd> ends() const;
-    std::vector<std::string> events() const; // "beep ...", "alarm N", "clipboard N", "send N", "file ..."
+    // "beep ...", "alarm N", "clipboard N", "send N", "file ...", "errlist N", "print header |
+    // text", "suspend", "paint", "menu+ N text", "menu- N"
+    std::vector<std::string> events() const;
     std::string clipboardText() const;
     int waitingNotices() const;
 
@@ -47,6 +59,8 @@ private:
     std::vector<std::string> events_;
     std::string clipboard_;
     int waiting_ = 0;
+    int printStatus_ = 0;
+    bool suspendAllowed_ = false;
 };
 
 } // namespace script_testing

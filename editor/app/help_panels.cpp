@@ -114,8 +114,19 @@ or <b>Redo &gt;&gt;</b> to redo up to it. Hold Esc to stop a long run.</p>)"},
     {kFindLocalHelp, "Next Find", R"(<p>Searches for the highlighted text (Ctrl+N) or for a
 search of this window's own history. Its searches go into the history of this window: the
 Edit menu lists the last four above Find.</p>)"},
-    {kScriptEntryHelp, "Script menu", R"(<p>Scripts in Quillet's own command language are not
-available yet. The items stay in the menu and do nothing.</p>)"},
+    {kScriptEntryHelp, "Script menu", R"(<p>Scripts in Quillet's own command language move the
+cursor, edit the text, ask questions and run programs. <b>Edit &amp; exec script</b> (Alt+X
+runs the text typed last at once) lets you type one; <b>Script Keycodes</b> (Alt+K) lists the
+scripts assigned to Ctrl+Shift+A to Z, or every script file; <b>Create script trace log</b>
+writes <code>script.log</code> beside the script during the next run. Ctrl+R runs the script
+loaded last again. Entries that scripts add below run their script (Alt+1 to 8, Ctrl+1 to
+8). Hold Esc to stop a running script.</p>)"},
+    {411, "Set Execute Script", R"(<p>Type a script (up to 1023 characters).
+<b>Execute</b> keeps it and runs it, <b>Ok</b> only keeps it (Alt+X runs it later),
+<b>Cancel</b> forgets the changes.</p>)"},
+    {412, "Script Key Assignments", R"(<p>Lists the scripts assigned to Ctrl+Shift+A to Z,
+or, with <b>Find all scripts in scriptpath</b>, every <code>.SCR</code> file of the script
+directory. Choose one and press <b>Execute</b> (or double-click it) to run it.</p>)"},
     {500, "Options menu", R"(<p><a href="panel:501">Set font</a>,
 <a href="panel:503">Set tabs</a>, <a href="panel:504">Autosave</a>,
 <a href="panel:505">File management</a>, <a href="panel:507">Script path</a>,

@@ -12,6 +12,8 @@
 #include "editor/app/help_panels.h"
 #include "editor/app/icons.h"
 #include "editor/app/info_dialogs.h"
+#include "editor/app/script_dialogs.h"
+#include "editor/app/script_window.h"
 #include "editor/app/settings_windows.h"
 #include "editor/app/undo_list_dialog.h"
 #include "editor/app/window_kit.h"
@@ -22,6 +24,7 @@
 #include "editor/files/load_file.h"
 #include "editor/files/statistics.h"
 #include "editor/files/window_title.h"
+#include "editor/settings/settings_script_path.h"
 #include "editor/settings/instance_block.h"
 #include "platform/edit_link_protocol.h"
 
@@ -100,6 +103,7 @@ MainWindow::MainWindow(StartOptions options, WindowConfig config)
 
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
+    scripts_.reset();
     shutDownWork();
     delete linkNotifier_;
     linkNotifier_ = nullptr;
@@ -137,7 +141,7 @@ bool MainWindow::startUp() {
     else
         refreshTitle();
     if (options_.errorFile) loadErrorFile(*options_.errorFile);
-    // -S and the start-up script wait for the script language.
+    startScripts();
     if (options_.position)
         quillet::gotoLineColumn(ed_, kEditBuffer, options_.position->line,
                                 options_.position->column);
@@ -147,6 +151,19 @@ bool MainWindow::startUp() {
     edit_->setFocus();
     requestRepaint();
     return true;
+}
+
+void MainWindow::startScripts() {
+    scripts_ = std::make_unique<ScriptWindow>(*this);
+    script::ScriptEngine& engine = scripts_->engine();
+    if (options_.traceLog) engine.armTrace(true);
+    d_.runScript = [this](int slot) { scripts_->runKey(slot); };
+    d_.traceArmed = [this] { return scripts_->engine().traceArmed(); };
+    d_.toggleTrace = [this] {
+        script::ScriptEngine& e = scripts_->engine();
+        e.armTrace(!e.traceArmed());
+    };
+    scripts_->runStartup(options_.script ? &*options_.script : nullptr);
 }
 
 void MainWindow::loadStartFile(const std::string& name) {
@@ -189,7 +206,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // A running script would refuse here; then the text is saved or given up.
+    // A running script is asked to stop first; the window closes once it has ended (or stays,
+    // with the tones, when it does not end in time).
+    if (scripts_ && !scripts_->idle()) {
+        event->ignore();
+        scripts_->stopRun([this] { QTimer::singleShot(0, this, [this] { close(); }); },
+                          [this] { closeRequested_ = false; });
+        return;
+    }
+    // Then the text is saved or given up.
     if (started_ && queryClose(ed_, session_) != 1) {
         closeRequested_ = false;
         event->ignore();
@@ -293,6 +318,27 @@ void MainWindow::applyUpdate(const SubmenuUpdate& update) {
         for (const FindHistoryMenuItem& item : update.findHistory)
             addItem(m, item.id, plainItemText(item.text), action(item.beforeId));
     }
+}
+
+void MainWindow::addScriptMenuEntry(int slot, const std::string& text) {
+    QMenu* m = menu(submenu::Script);
+    const int id = cmd::ScriptEntryFirst + slot;
+    if (!m || action(id)) return;
+    if (slot == 0) m->addSeparator()->setData(cmd::ScriptEntryFirst - 1);
+    addItem(m, id, menuText(text), nullptr);
+}
+
+void MainWindow::removeScriptMenuEntry(int slot) {
+    QMenu* m = menu(submenu::Script);
+    if (!m) return;
+    replaceItems(m, cmd::ScriptEntryFirst + slot, cmd::ScriptEntryFirst + slot);
+    if (slot != 0) return;
+    // The separator above the entries goes with the last of them.
+    for (QAction* a : m->actions())
+        if (a->isSeparator() && a->data().toInt() == cmd::ScriptEntryFirst - 1) {
+            m->removeAction(a);
+            a->deleteLater();
+        }
 }
 
 QAction* MainWindow::action(int id) const {
@@ -435,6 +481,28 @@ void MainWindow::openDialog(Dialog dialog) {
     case Dialog::ScriptPath:
         runScriptPathDialog(this, ed_, settings, help);
         break;
+    case Dialog::ExecuteScript:
+        if (!scripts_ || !scripts_->idle()) break;
+        if (runExecuteScriptDialog(this, scripts_->dialogState(), help) &&
+            scripts_->engine().loadText(scripts_->dialogState().typedScript))
+            scripts_->start(script::RunOrigin::TypedScript);
+        break;
+    case Dialog::ScriptKeyAssignments: {
+        if (!scripts_ || !scripts_->idle()) break;
+        script::ScriptEngine& engine = scripts_->engine();
+        const std::string directory = store_.scriptDirectory();
+        const bool loaded = runKeyAssignmentsDialog(
+            this, scripts_->dialogState(), {engine.library(), directory},
+            [&](const std::string& name) {
+                return engine.loadFile(resolveScriptName(directory, name));
+            },
+            [this](const std::string& subject, platform::ReturnCode code) {
+                showSystemError(subject, code);
+            },
+            help);
+        if (loaded) scripts_->start(script::RunOrigin::ScriptList);
+        break;
+    }
     case Dialog::ParseProfile:
         runParseProfileDialog(this, ed_, settings, store_.scriptDirectory(), *this, help);
         break;
@@ -558,8 +626,9 @@ std::uint32_t MainWindow::gotoLineColumn(std::uint32_t line, std::uint32_t colum
     return result;
 }
 
-std::uint32_t MainWindow::runScript(const std::string&) {
-    return edit_link::kScriptsUnavailable;
+std::uint32_t MainWindow::runScript(const std::string& path) {
+    if (!scripts_) return edit_link::kScriptsUnavailable;
+    return scripts_->runFile(path, script::RunOrigin::EditLink);
 }
 
 void MainWindow::postClose() {
@@ -612,8 +681,15 @@ void MainWindow::changeEvent(QEvent* event) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
+        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) {
             escape_.seen(event->type() == QEvent::KeyPress);
+            if (scripts_) scripts_->escape(event->type() == QEvent::KeyPress);
+        }
+        // kbhit: a key went down in the editor window.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (scripts_ && event->type() == QEvent::KeyPress && widget &&
+            (widget == edit_ || edit_->isAncestorOf(widget)))
+            scripts_->keyHit();
         // F1 on a menu item shows the item's panel.
         auto* m = qobject_cast<QMenu*>(watched);
         if (m && event->type() == QEvent::KeyPress && key->key() == Qt::Key_F1 &&

@@ -37,6 +37,7 @@ class EditWindow;
 class ExtendedCharactersDialog;
 class FindWindow;
 class FontDialog;
+class ScriptWindow;
 class UndoListDialog;
 
 // Where a main window keeps its state; tests give small regions, their own window numbers and
@@ -83,12 +84,18 @@ public:
     EditWindow& editWindow() { return *edit_; }
     QLabel& busyIndicator() { return *busyIndicator_; }
     const EscapeKey& escapeKey() const { return escape_; }
+    const StartOptions& options() const { return options_; }
+    // The script engine and its origins (null before the start-up work).
+    ScriptWindow* scripts() { return scripts_.get(); }
 
     // Menus: an item or a submenu's own entry by id (null when there is none), a submenu, and
     // the rules a submenu applies as it opens.
     QAction* action(int id) const;
     QMenu* menu(int id) const;
     void refreshMenu(int submenuId);
+    // The Script menu's entries made by setmenu (item 10000 + slot, the text with its key).
+    void addScriptMenuEntry(int slot, const std::string& text);
+    void removeScriptMenuEntry(int slot);
     // The modeless dialogs that are open (null when not).
     FindWindow* findWindow(int slot) const;
     QDialog* modelessDialog(Dialog dialog) const;
@@ -139,6 +146,7 @@ private:
     bool onGuiThread() const;
     // Runs `work` here: at once on the GUI thread, else queued (and not awaited).
     void later(std::function<void()> work);
+    void startScripts();
     void loadStartFile(const std::string& name);
     void loadErrorFile(const std::string& name);
     void linkToPartner(platform::WindowHandle partner);
@@ -177,6 +185,8 @@ private:
     bool closeRequested_ = false;
     bool closing_ = false;
     EscapeKey escape_;
+    // Last: the script thread ends before anything it may touch goes.
+    std::unique_ptr<ScriptWindow> scripts_;
 };
 
 } // namespace quillet::app

@@ -63,6 +63,7 @@ inline constexpr int UsingHelp = platform::menu_id::UsingHelp;
 inline constexpr int KeysHelp = platform::menu_id::KeysHelp;
 inline constexpr int ProductInformation = platform::menu_id::ProductInformation;
 inline constexpr int ScriptEntryFirst = 10000; // 10000 + slot: the Script menu's scripts
+inline constexpr int ScriptEntryLast = 10015;
 } // namespace cmd
 
 } // namespace quillet

@@ -130,6 +130,23 @@ void onDialog(Dispatcher& d, int id) {
         if (command == id) showDialog(d, dialog);
 }
 
+void onExecuteScript(Dispatcher& d, int) {
+    showDialog(d, Dialog::ExecuteScript);
+}
+
+void onScriptKeycodes(Dispatcher& d, int) {
+    showDialog(d, Dialog::ScriptKeyAssignments);
+}
+
+// The trace flag changes only between runs (the Script menu is off during one).
+void onTraceLog(Dispatcher& d, int) {
+    if (d.toggleTrace && d.ed.scriptRunState.load() == 0) d.toggleTrace();
+}
+
+void onScriptEntry(Dispatcher& d, int id) {
+    if (d.runScript && d.ed.scriptRunState.load() == 0) d.runScript(id - cmd::ScriptEntryFirst);
+}
+
 void onAutoIndent(Dispatcher& d, int) {
     d.ed.settings ^= setting::kAutoIndent;
     if (d.settings) d.settings->changed = true;
@@ -169,7 +186,7 @@ void onHelp(Dispatcher& d, int id) {
 }
 
 // Commands with a null handler arrive with later parts of the editor (claiming, printing,
-// scripts, spelling, the parse runner and error navigation, file search).
+// spelling, the parse runner and error navigation, file search).
 // A constant table, there before any other file's statics ask for it (the help panels do).
 constexpr CommandInfo kCommands[] = {
     {cmd::New, cmd::New, "~New", onNew},
@@ -196,9 +213,10 @@ constexpr CommandInfo kCommands[] = {
     {cmd::GotoLine, cmd::GotoLine, "~Goto Line...\tCtrl+G", onGotoLine},
     {cmd::Jump, cmd::Jump, "Set ~Jump\tCtrl+J", onJump},
     {cmd::DeTabAll, cmd::DeTabAll, "De-Ta~b All...  ", onDeTabAll},
-    {cmd::ExecuteScript, cmd::ExecuteScript, "Edit & e~xec script...\tAlt+X", nullptr},
-    {cmd::ScriptKeycodes, cmd::ScriptKeycodes, "Script Keycodes...\tAlt+K", nullptr},
-    {cmd::TraceLog, cmd::TraceLog, "Create script trace log", nullptr},
+    {cmd::ExecuteScript, cmd::ExecuteScript, "Edit & e~xec script...\tAlt+X", onExecuteScript},
+    {cmd::ScriptKeycodes, cmd::ScriptKeycodes, "Script Keycodes...\tAlt+K", onScriptKeycodes},
+    {cmd::TraceLog, cmd::TraceLog, "Create script trace log", onTraceLog},
+    {cmd::ScriptEntryFirst, cmd::ScriptEntryLast, "", onScriptEntry},
     {cmd::SpellOptions, cmd::SpellOptions, "~Spell check...", nullptr},
     {cmd::Font, cmd::Font, "Set ~font...", onDialog},
     {cmd::Tabs, cmd::Tabs, "Set ~tabs...", onDialog},

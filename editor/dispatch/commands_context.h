@@ -28,6 +28,8 @@ enum class Dialog : int {
     UndoList = 3210,
     Autosave = 3300,
     Font = 3400,
+    ExecuteScript = 3500,        // "Set Execute Script"
+    ScriptKeyAssignments = 3560, // "Script Key Assignments"
     ScriptPath = 3600,
     ParseProfile = 3700,
     ProductInformation = 3800,
@@ -38,8 +40,10 @@ enum class Dialog : int {
 
 enum class HelpRequest { Contents, General, UsingHelp, Keys };
 
-// Dispatcher::runScript's slot for the script loaded last (Ctrl+R).
+// Dispatcher::runScript's slots for the script loaded last (Ctrl+R) and for the text last typed
+// into "Set Execute Script" (Alt+X).
 inline constexpr int kLoadedScript = -1;
+inline constexpr int kTypedScript = -2;
 
 // What the dispatchers ask of the main window beyond the engine's EditorUi.
 class CommandWindow {
@@ -100,10 +104,16 @@ struct Dispatcher : FileEvents {
     // not added to the list again at shut-down.
     bool loadedFromList = false;
     std::string gotoLineText; // what Goto Line was given last
-    // The script engine's side of the key map: runs script slot n (Alt+1 ... 8 the slots 0-7,
-    // Ctrl+1 ... 8 the slots 8-15, Ctrl+Shift+A ... Z 16-41), or with kLoadedScript the script
-    // loaded last again (Ctrl+R). Empty until the script engine exists: the keys do nothing.
+    // The script engine's side of the key map and the Script menu: runs script slot n (Alt+1
+    // ... 8 and the menu entries 10000 + n the slots 0-7, Ctrl+1 ... 8 the slots 8-15,
+    // Ctrl+Shift+A ... Z 16-41), with kLoadedScript the script loaded last again (Ctrl+R), with
+    // kTypedScript the typed script (Alt+X). Empty until the script engine exists: the keys do
+    // nothing.
     std::function<void(int slot)> runScript;
+    // "Create script trace log": whether the trace log is armed for the next run, and its
+    // toggle. Empty without a script engine.
+    std::function<bool()> traceArmed;
+    std::function<void()> toggleTrace;
     MouseRecorder mouse;
     std::optional<CellMetrics> lastMetrics; // of the last paint
 

@@ -317,7 +317,7 @@ constexpr KeyRow kKeyMap[] = {
     post(alt('p'), kLater, cmd::ParseFile),
     post(alt('r'), kNoScriptRunning | Rule{need::kNoParse}, cmd::PreviousError),
     post(alt('v'), kViewErrorsKey, cmd::ViewErrors),
-    post(alt('x'), kNoScriptRunning, cmd::ExecuteScript),
+    script(alt('x'), kTypedScript, "run the script typed last, without its dialog"),
     // The script keys: the Script menu's first entries, the slots of Script Keycodes, and the
     // script loaded last.
     script(alt('1', '8'), 0, "run the Script menu's entry 1 ... 8"),
@@ -442,8 +442,7 @@ void runKeyRow(const KeyRow& row, KeyHit& hit) {
         break;
     case KeyDoes::RunScript:
         if (hit.d.runScript)
-            hit.d.runScript(row.slot == kLoadedScript ? kLoadedScript
-                                                      : row.slot + static_cast<int>(hit.index));
+            hit.d.runScript(row.slot < 0 ? row.slot : row.slot + static_cast<int>(hit.index));
         break;
     case KeyDoes::Nothing:
         break;

@@ -93,9 +93,10 @@ constexpr ItemRule kItemRules[] = {
     {submenu::Edit, cmd::Find, kFind},
     {submenu::Edit, cmd::DeTabAll, kDeTabAll},
     {submenu::Edit, cmd::GotoLine, kGotoLine},
-    {submenu::Script, cmd::ExecuteScript, kLater},
-    {submenu::Script, cmd::ScriptKeycodes, kLater},
-    {submenu::Script, cmd::TraceLog, kLater},
+    // The whole Script menu is off during a run; the spell checker's thread refuses runs too.
+    {submenu::Script, cmd::ExecuteScript, kNoScriptRunning},
+    {submenu::Script, cmd::ScriptKeycodes, kNoScriptRunning},
+    {submenu::Script, cmd::TraceLog, kNoScriptRunning},
     {submenu::Options, cmd::SpellOptions, kLater},
     {submenu::Options, cmd::Tabs, kNoWorkerRunning},
     {submenu::Options, cmd::ParseProfile, kNoParseRunning},
@@ -154,7 +155,7 @@ void extras(Dispatcher& d, SubmenuUpdate& update) {
         editExtras(d, update);
         break;
     case submenu::Script:
-        check(cmd::TraceLog, false);
+        check(cmd::TraceLog, d.traceArmed && d.traceArmed());
         break;
     case submenu::Options:
         check(cmd::AutoIndent, autoIndent(d.ed));

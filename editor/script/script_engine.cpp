@@ -71,6 +71,7 @@ void ScriptEngine::showLoadFailure(const LoadFailure& f) {
 bool ScriptEngine::loadFile(const std::string& path) {
     if (!onScriptThread() && !idle()) return false;
     const LoadFailure f = store_.loadFile(path);
+    lastLoadCode_ = f.code;
     if (f.code) showLoadFailure(f);
     return f.code == 0;
 }
@@ -78,6 +79,7 @@ bool ScriptEngine::loadFile(const std::string& path) {
 bool ScriptEngine::loadText(std::string_view text) {
     if (!onScriptThread() && !idle()) return false;
     const LoadFailure f = store_.loadText(text);
+    lastLoadCode_ = f.code;
     if (f.code) showLoadFailure(f);
     return f.code == 0;
 }

@@ -54,6 +54,8 @@ public:
     // ---- On the serving thread, while no run is in progress.
     // Loads a script file; a failure shows the system-error box and answers false.
     bool loadFile(const std::string& path);
+    // The return code of the last failed load (0 after one that succeeded).
+    platform::ReturnCode lastLoadCode() const { return lastLoadCode_; }
     // Stores a typed script (with its NUL).
     bool loadText(std::string_view text);
     std::uint32_t scriptLength() const { return store_.length(); }
@@ -83,6 +85,8 @@ public:
     // thread is ended; otherwise three tones sound, the thread stays known and false is the
     // answer (the window does not close).
     bool stop(bool wait);
+    // How long a run may take to stop at shut-down.
+    std::chrono::milliseconds stopTimeout() const { return options_.stopTimeout; }
 
     // The Escape and key-hit flags, set by the window's key handling (Escape: the batch loop's
     // SIGINT handler).
@@ -126,6 +130,7 @@ private:
     bool runRequested_ = false;
     bool endThread_ = false;
     RunOrigin origin_ = RunOrigin::Startup;
+    platform::ReturnCode lastLoadCode_ = 0;
     std::string scriptDirectory_;
     std::deque<std::shared_ptr<Pending>> queue_;
     std::uint64_t requestNumber_ = 0;

@@ -1,6 +1,8 @@
 // The script slots, the script menu entry count and their texts.
 #include "editor/script/script_library.h"
 
+#include "platform/file_info.h"
+
 #include <algorithm>
 
 namespace quillet::script {
@@ -44,6 +46,39 @@ std::vector<std::string> keyAssignmentLines(const ScriptLibrary& library) {
         lines.push_back(std::string("Ctrl+Shift+") + letter + " = " +
                         library.slot(keySlotOfLetter(letter)));
     return lines;
+}
+
+ScriptFileList scriptFiles(const std::string& directory) {
+    ScriptFileList list;
+    platform::DirSearch search;
+    platform::FileInfo found;
+    const std::string pattern = (directory.empty() ? std::string(".") : directory) + "/*.SCR";
+    platform::ReturnCode code = search.first(pattern, platform::attr::Normal, found);
+    bool first = true;
+    while (code == platform::rc::NoError) {
+        list.names.push_back(found.name);
+        code = search.next(found);
+        first = false;
+    }
+    // No (more) files end the list quietly; anything else (a missing folder too) is shown.
+    if (code != platform::rc::NoMoreFiles && code != platform::rc::FileNotFound) {
+        list.code = code;
+        list.subject = first ? "@SetFullScriptListFirst *.SCR" : "@SetFullScriptListNext *.scr";
+    }
+    std::sort(list.names.begin(), list.names.end());
+    return list;
+}
+
+std::string chosenScriptName(const ScriptLibrary& library, bool allScripts, int index,
+                             const std::string& line) {
+    if (index < 0) return {};
+    if (allScripts) return line.substr(0, kLongestListedName);
+    return library.slot(kFirstKeySlot + index);
+}
+
+bool slotRunnable(const ScriptLibrary& library, int slot) {
+    if (slot >= kFirstKeySlot) return slot < kScriptSlotCount;
+    return slot >= 0 && slot < library.menuEntryCount();
 }
 
 } // namespace quillet::script

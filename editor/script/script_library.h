@@ -7,6 +7,8 @@
 // every access is locked.
 #pragma once
 
+#include "platform/return_codes.h"
+
 #include <array>
 #include <mutex>
 #include <string>
@@ -39,6 +41,39 @@ private:
     std::array<std::string, kScriptSlotCount> slots_;
     int menuEntries_ = 0;
 };
+
+// ---- The dialogs' logic ("Set Execute Script" and "Script Key Assignments").
+
+// The longest typed script the "Set Execute Script" dialog keeps.
+inline constexpr std::size_t kLongestTypedScript = 1023;
+// The longest script name taken from a line of the all-scripts list.
+inline constexpr std::size_t kLongestListedName = 260;
+
+// What the user chose to run and how the dialogs were left; kept while the editor runs.
+struct ScriptDialogState {
+    std::string typedScript; // the text last typed into "Set Execute Script"
+    bool allScripts = false; // the key assignments list shows every script file instead
+};
+
+// The script files of a directory for the all-scripts list: the names of the normal files
+// matching "*.SCR" (any case), sorted. A search that fails for another reason than finding
+// nothing gives its code and the subject of its error box.
+struct ScriptFileList {
+    std::vector<std::string> names;
+    platform::ReturnCode code = 0;
+    std::string subject;
+};
+ScriptFileList scriptFiles(const std::string& directory);
+
+// The script name behind the chosen line of the list: in the all-scripts list the line itself
+// (at most kLongestListedName characters); in the key list the name in slot Ctrl+Shift+A +
+// index ("" for a key without a script, and for no selection: index < 0).
+std::string chosenScriptName(const ScriptLibrary& library, bool allScripts, int index,
+                             const std::string& line);
+
+// Whether a script menu entry or its key (Alt+1 ... 8, Ctrl+1 ... 8) may run slot n: it exists.
+// The Ctrl+Shift letters always may (an empty slot shows the load failure).
+bool slotRunnable(const ScriptLibrary& library, int slot);
 
 // The key slot of a letter (either case), or -1 for anything that is no letter a-z.
 int keySlotOfLetter(char letter);

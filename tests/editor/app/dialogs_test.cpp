@@ -345,9 +345,10 @@ TEST(HelpPanels, TheKeysPanelListsTheKeyMap) {
     ASSERT_NE(keys, nullptr);
     const std::string html = keys->html;
     for (const char* listed : {"<td>Ctrl+F</td><td>Find...</td>", "<td>Alt+Backspace</td><td>undo",
-                               "<td>Ctrl+PageDown</td><td>next jump mark", "<td>Esc</td>"})
+                               "<td>Ctrl+PageDown</td><td>next jump mark", "<td>Esc</td>",
+                               "<td>Ctrl+Shift+A", "<td>Alt+1", "<td>Alt+X</td><td>run the script"})
         EXPECT_NE(html.find(listed), std::string::npos) << listed;
-    for (const char* absent : {"Ctrl+P<", "Ctrl+Shift+A", "Alt+1", "Ctrl+M<"})
+    for (const char* absent : {"Ctrl+P<", "Ctrl+M<"})
         EXPECT_EQ(html.find(absent), std::string::npos) << absent;
 }
 

@@ -191,4 +191,18 @@ TEST_F(LinkTest, ALoadAsksFirstAndACancelKeepsTheText) {
     EXPECT_EQ(boxes.boxes[0], "File not saved, save now ? | " + dir.file("text.c"));
 }
 
+// Command 4 runs a script of the script directory and tells the partner when the run has ended;
+// one that does not load is answered with its notice.
+TEST_F(LinkTest, APeerRunsAScriptAndHearsItsEnd) {
+    dir.write("LINK.SCR", "ins(\"linked \", 1);\n");
+    auto window = openText("|");
+    std::string out = runPeer(*window, {"wait-link", "script:LINK.SCR", "wait:192",
+                                        "script:MISSING.SCR", "wait:193"});
+    EXPECT_EQ(out, "linked by the editor\nscript 0\nnotice 192\nscript 0\nnotice 193\n");
+    settle();
+    EXPECT_EQ(state(*window), "linked |");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].substr(0, boxes.boxes[0].find(" | ")), dir.file("MISSING.SCR"));
+}
+
 } // namespace

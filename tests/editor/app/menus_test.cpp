@@ -69,7 +69,7 @@ TEST_F(MenuTest, ItemsAreEnabledByTheRules) {
         {"ab|", "", submenu::File, cmd::SaveAs, true}, //
         {"ab|", "", submenu::File, cmd::Print, false}, // printing comes later
         {"ab|", "", submenu::File, cmd::ClaimOwnership, false},
-        {"ab|", "", submenu::Script, cmd::ExecuteScript, false},
+        {"ab|", "", submenu::Script, cmd::ExecuteScript, true},
         {"ab|", "", submenu::Options, cmd::Tabs, true},
         {"ab|", "", submenu::Options, cmd::SpellOptions, false},
         {"ab|", "", submenu::Tools, cmd::ParseFile, false},

@@ -18,10 +18,9 @@ using namespace quillet;
 using dispatch_testing::DispatchTest;
 
 TEST(CommandTable, EveryMenuItemHasItsRowAndOnlyLaterFeaturesLackAHandler) {
-    const std::set<int> later = {cmd::ClaimOwnership, cmd::Print,          cmd::PrintSetup,
-                                 cmd::ExecuteScript,  cmd::ScriptKeycodes, cmd::TraceLog,
-                                 cmd::SpellOptions,   cmd::CheckSpelling,  cmd::ParseFile,
-                                 cmd::FirstError,     cmd::NextError,      cmd::PreviousError,
+    const std::set<int> later = {cmd::ClaimOwnership, cmd::Print,         cmd::PrintSetup,
+                                 cmd::SpellOptions,   cmd::CheckSpelling, cmd::ParseFile,
+                                 cmd::FirstError,     cmd::NextError,     cmd::PreviousError,
                                  cmd::SearchFiles};
     for (const SubmenuDefinition& menu : menuBar()) {
         for (const MenuItemDefinition& item : menu.items) {
@@ -34,11 +33,11 @@ TEST(CommandTable, EveryMenuItemHasItsRowAndOnlyLaterFeaturesLackAHandler) {
         }
     }
     // The items built at run time are routed by their ranges.
-    for (int id : {2020, 2023, 2120, 2123, 2130, 2133}) {
+    for (int id : {2020, 2023, 2120, 2123, 2130, 2133, cmd::ScriptEntryFirst, 10015}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(commandAvailable(id));
     }
-    for (int id : {2024, 2113, 2124, 2134, 9999, cmd::ScriptEntryFirst})
+    for (int id : {2024, 2113, 2124, 2134, 9999, 10016})
         EXPECT_EQ(findCommand(id), nullptr);
 }
 

@@ -154,6 +154,7 @@ TEST_F(DispatchTest, ShortcutsPostTheirMenuCommands) {
         {"a|b", "C-u", {"post 2114", "dialog 3210"}},
         {"a|b", "C-h C-k", {"post 2501", "help 0", "post 2504", "help 3"}},
         {"a|b", "C-z A-d", {"post 2505", "dialog 3800", "post 2407", "dialog 4200"}},
+        {"a|b", "A-k", {"post 2202", "dialog 3560"}},
         {"a|b", "Esc", {"close tools"}},
         // Not yet modified and never saved: nothing to save.
         {"a|b", "C-s C-e", {}},
@@ -183,7 +184,7 @@ TEST_F(DispatchTest, MenuTogglesByKey) {
 TEST_F(DispatchTest, KeysOfLaterFeaturesDoNothing) {
     load("ab|\ncd");
     const std::string before = state();
-    for (const char* k : {"C-p", "C-i", "C-m", "C-r", "C-1", "C-8", "A-1", "A-8", "A-x", "A-k",
+    for (const char* k : {"C-p", "C-i", "C-m", "C-r", "C-1", "C-8", "A-1", "A-8", "A-x",
                           "A-p", "A-i", "A-n", "A-r", "A-c", "A-a", "C-S-a", "C-S-z"}) {
         SCOPED_TRACE(k);
         EXPECT_TRUE(keys(k));

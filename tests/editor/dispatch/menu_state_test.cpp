@@ -236,8 +236,19 @@ TEST_F(MenuTest, OptionsToolsScriptAndHelpItems) {
         EXPECT_FALSE(enabled(submenu::Tools)[later]);
     }
 
+    // The Script items are there between runs; Create script trace log shows the trace flag.
+    bool armed = false;
+    d.traceArmed = [&armed] { return armed; };
+    d.toggleTrace = [&armed] { armed = !armed; };
     for (const MenuItemState& script : initMenu(d, submenu::Script).items)
-        EXPECT_FALSE(script.enabled);
+        EXPECT_TRUE(script.enabled) << script.id;
+    EXPECT_EQ(item(submenu::Script, cmd::TraceLog).checked, false);
+    dispatchCommand(d, cmd::TraceLog);
+    EXPECT_EQ(item(submenu::Script, cmd::TraceLog).checked, true);
+    ed.workerRunning = true;
+    for (const MenuItemState& script : initMenu(d, submenu::Script).items)
+        EXPECT_FALSE(script.enabled) << script.id;
+    ed.workerRunning = false;
     for (const MenuItemState& help : initMenu(d, submenu::Help).items)
         EXPECT_TRUE(help.enabled);
 

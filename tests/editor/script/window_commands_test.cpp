@@ -207,4 +207,29 @@ TEST_F(WindowCommandsTest, LsGivesTheNthNormalFileByName) {
     EXPECT_EQ(number("ls(\"x\", \"y\")"), "argument cannot be a string | ls(\"x\", \"y\")");
 }
 
+TEST_F(WindowCommandsTest, TheScriptListsAndTheSlotsTheKeysMayRun) {
+    dir.write("b.SCR", "");
+    dir.write("a.scr", "");
+    dir.write("c.txt", "");
+    std::filesystem::create_directory(dir.file("d.scr"));
+    ScriptFileList files = scriptFiles(dir.path());
+    EXPECT_EQ(files.names, (std::vector<std::string>{"a.scr", "b.SCR"}));
+    EXPECT_EQ(files.code, 0u);
+    files = scriptFiles(dir.file("missing"));
+    EXPECT_TRUE(files.names.empty());
+    EXPECT_EQ(files.code, platform::rc::PathNotFound);
+    EXPECT_EQ(files.subject, "@SetFullScriptListFirst *.SCR");
+
+    run("setkey(c, \"C.SCR\"); setmenu(\"M\", \"M.SCR\");");
+    EXPECT_EQ(chosenScriptName(library(), false, 2, "Ctrl+Shift+C = C.SCR"), "C.SCR");
+    EXPECT_EQ(chosenScriptName(library(), false, -1, ""), "");
+    EXPECT_EQ(chosenScriptName(library(), true, 0, std::string(300, 'n')),
+              std::string(kLongestListedName, 'n'));
+    for (const auto& [slot, runnable] : std::initializer_list<std::pair<int, bool>>{
+             {0, true}, {1, false}, {15, false}, {16, true}, {41, true}, {42, false}, {-1, false}}) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(slotRunnable(library(), slot), runnable);
+    }
+}
+
 } // namespace

@@ -1,0 +1,220 @@
+// Scripts in the window: the start-up script, Ctrl+R, Alt+X and its dialog, boxes a script asks
+// for, Esc ending a run, the menus during a run, script menu entries with their keys, the key
+// assignments dialog, close() and option X.
+#include "app_fixture.h"
+
+#include "editor/app/script_dialogs.h"
+#include "editor/app/script_window.h"
+#include "editor/core/command_ids.h"
+#include "editor/core/editor.h"
+#include "editor/dispatch/commands.h"
+#include "editor/dispatch/menu_state.h"
+#include "qt_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+using app_testing::WindowTest;
+using quillet::app::MainWindow;
+namespace cmd = quillet::cmd;
+namespace mb = platform::mb;
+
+template <class W> W* control(QWidget& dialog, int id) {
+    return dialog.findChild<W*>(QString::number(id));
+}
+
+class ScriptWindowTest : public WindowTest {
+protected:
+    // Serves the run's requests until it has ended and the window has taken in its end.
+    void waitForRun(MainWindow& window) {
+        EXPECT_TRUE(testing_support::waitUntil([&] {
+            return window.scripts()->idle() && menuOn(window, quillet::submenu::Script);
+        }));
+        settle();
+    }
+    static bool menuOn(MainWindow& window, int submenu) {
+        return window.menu(submenu)->menuAction()->isEnabled();
+    }
+    void typeScript(MainWindow& window, const std::string& text) {
+        window.scripts()->dialogState().typedScript = text;
+    }
+    // The texts of the Script menu's items from setmenu.
+    std::vector<std::string> scriptEntries(MainWindow& window) {
+        std::vector<std::string> texts;
+        for (QAction* a : window.menu(quillet::submenu::Script)->actions())
+            if (a->data().toInt() >= cmd::ScriptEntryFirst)
+                texts.push_back(a->text().toStdString());
+        return texts;
+    }
+};
+
+TEST_F(ScriptWindowTest, TheStartupScriptRunsAndCtrlRRunsItAgain) {
+    dir.write("MAIN.SCR", "ins(\"ab\", 1);\n");
+    auto window = open();
+    waitForRun(*window);
+    EXPECT_EQ(state(*window), "ab|");
+    keys(*window, "C-r");
+    waitForRun(*window);
+    EXPECT_EQ(state(*window), "abab|");
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(ScriptWindowTest, AltXRunsTheTypedScriptAndItsBoxesAreAnswered) {
+    auto window = openText("|");
+    keys(*window, "A-x"); // nothing typed yet: an empty run, no dialog
+    waitForRun(*window);
+    EXPECT_EQ(state(*window), "|");
+    typeScript(*window, "if(ok_box(\"Title\", \"Go on?\", question)) { ins(\"yes\", 1); }"
+                        "else() { ins(\"no\", 1); }");
+    boxes.answers = {mb::IdCancel, mb::IdOk};
+    keys(*window, "A-x");
+    waitForRun(*window);
+    keys(*window, "A-x");
+    waitForRun(*window);
+    EXPECT_EQ(state(*window), "noyes|");
+    EXPECT_EQ(boxes.boxes, (std::vector<std::string>{"Title | Go on?", "Title | Go on?"}));
+}
+
+TEST_F(ScriptWindowTest, EscEndsAnEndlessRunAndTheMenusFollowTheRun) {
+    auto window = openText("|");
+    typeScript(*window, "while(1) { set(hp1, 1); }");
+    keys(*window, "A-x");
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return !menuOn(*window, quillet::submenu::Script); }));
+    EXPECT_FALSE(menuOn(*window, quillet::submenu::Options));
+    EXPECT_FALSE(menuOn(*window, quillet::submenu::Tools));
+    EXPECT_TRUE(menuOn(*window, quillet::submenu::Edit));
+    keys(*window, "C-r"); // refused during the run
+    keys(*window, "Esc");
+    waitForRun(*window);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].substr(0, boxes.boxes[0].find(" | ")), "script interrupted by user");
+    EXPECT_TRUE(menuOn(*window, quillet::submenu::Options));
+}
+
+TEST_F(ScriptWindowTest, TheExecuteDialogKeepsRunsOrForgetsTheText) {
+    auto window = openText("|");
+    struct Case {
+        int button;
+        const char* typed;
+        const char* kept;
+        const char* text;
+    };
+    const Case cases[] = {
+        {quillet::app::kExecuteScriptButton, "ins(\"1\", 1);", "ins(\"1\", 1);", "1|"},
+        {mb::IdOk, "ins(\"2\", 1);", "ins(\"2\", 1);", "1|"},
+        {mb::IdCancel, "ins(\"3\", 1);", "ins(\"2\", 1);", "1|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        testing_support::whenModalShows([&c](QWidget& dialog) {
+            EXPECT_EQ(dialog.objectName(), "3500");
+            control<QPlainTextEdit>(dialog, quillet::app::kExecuteScriptField)
+                ->setPlainText(c.typed);
+            control<QPushButton>(dialog, c.button)->click();
+        });
+        quillet::dispatchCommand(window->dispatcher(), cmd::ExecuteScript);
+        waitForRun(*window);
+        EXPECT_EQ(window->scripts()->dialogState().typedScript, c.kept);
+        EXPECT_EQ(state(*window), c.text);
+    }
+    // What Ok kept runs with the next Alt+X.
+    keys(*window, "A-x");
+    waitForRun(*window);
+    EXPECT_EQ(state(*window), "12|");
+}
+
+TEST_F(ScriptWindowTest, ScriptMenuEntriesAndKeysRunTheirScripts) {
+    dir.write("ONE.SCR", "ins(\"1\", 1);\n");
+    dir.write("TWO.SCR", "ins(\"2\", 1);\n");
+    dir.write("KEY.SCR", "ins(\"k\", 1);\n");
+    dir.write("MAIN.SCR", "setmenu(\"~One\", \"ONE.SCR\"); setmenu(\"Two & more\", \"TWO.SCR\");"
+                          "setkey(k, \"KEY.SCR\");\n");
+    auto window = openText("|");
+    waitForRun(*window);
+    EXPECT_EQ(scriptEntries(*window),
+              (std::vector<std::string>{"&One\tAlt+1", "Two && more\tAlt+2"}));
+    keys(*window, "A-2");
+    waitForRun(*window);
+    keys(*window, "A-3"); // no third entry: nothing runs
+    waitForRun(*window);
+    window->action(cmd::ScriptEntryFirst)->trigger();
+    waitForRun(*window);
+    keys(*window, "C-S-k");
+    waitForRun(*window);
+    EXPECT_EQ(state(*window), "21k|");
+    EXPECT_TRUE(boxes.boxes.empty());
+    // A letter without a script shows the load failure and runs nothing.
+    keys(*window, "C-S-q");
+    waitForRun(*window);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].substr(0, 3), " | ");
+
+    typeScript(*window, "freemenu(); freemenu();");
+    keys(*window, "A-x");
+    waitForRun(*window);
+    EXPECT_EQ(scriptEntries(*window), std::vector<std::string>{});
+}
+
+TEST_F(ScriptWindowTest, TheKeyAssignmentsDialogRunsTheChosenScript) {
+    dir.write("B.SCR", "ins(\"b\", 1);\n");
+    dir.write("other.scr", "ins(\"o\", 1);\n");
+    dir.write("MAIN.SCR", "setkey(b, \"B.SCR\");\n");
+    auto window = openText("|");
+    waitForRun(*window);
+    // The key list: Ctrl+Shift+B's line runs its script.
+    testing_support::whenModalShows([](QWidget& dialog) {
+        auto* list = control<QListWidget>(dialog, quillet::app::kKeyAssignmentsList);
+        ASSERT_EQ(list->count(), 26);
+        EXPECT_EQ(list->item(0)->text(), "Ctrl+Shift+A = ");
+        EXPECT_EQ(list->item(1)->text(), "Ctrl+Shift+B = B.SCR");
+        list->setCurrentRow(1);
+        control<QPushButton>(dialog, mb::IdOk)->click();
+    });
+    quillet::dispatchCommand(window->dispatcher(), cmd::ScriptKeycodes);
+    waitForRun(*window);
+    EXPECT_EQ(state(*window), "b|");
+    // Every script file, a choice the dialog remembers.
+    testing_support::whenModalShows([](QWidget& dialog) {
+        control<QCheckBox>(dialog, quillet::app::kAllScriptsBox)->setChecked(true);
+        auto* list = control<QListWidget>(dialog, quillet::app::kKeyAssignmentsList);
+        std::vector<std::string> names;
+        for (int i = 0; i < list->count(); ++i)
+            names.push_back(list->item(i)->text().toStdString());
+        EXPECT_EQ(names, (std::vector<std::string>{"B.SCR", "MAIN.SCR", "other.scr"}));
+        list->setCurrentRow(2);
+        control<QPushButton>(dialog, mb::IdOk)->click();
+    });
+    quillet::dispatchCommand(window->dispatcher(), cmd::ScriptKeycodes);
+    waitForRun(*window);
+    EXPECT_EQ(state(*window), "bo|");
+    EXPECT_TRUE(window->scripts()->dialogState().allScripts);
+}
+
+TEST_F(ScriptWindowTest, CloseInAScriptAndOptionXCloseTheWindow) {
+    dir.write("QUIT.SCR", "ins(\"x\", 1); file(save, \"\");\n");
+    quillet::StartOptions options;
+    options.fileName = dir.write("text.c", "");
+    options.script = "QUIT.SCR";
+    options.exitAfterScript = true;
+    auto window = open(options);
+    bool closed = false;
+    window->closed = [&] { closed = true; };
+    EXPECT_TRUE(testing_support::waitUntil([&] { return closed; }));
+    EXPECT_EQ(testing_support::readFile(dir.file("text.c")).substr(0, 1), "x");
+
+    auto second = openText("|");
+    bool secondClosed = false;
+    second->closed = [&] { secondClosed = true; };
+    typeScript(*second, "close();");
+    keys(*second, "A-x");
+    EXPECT_TRUE(testing_support::waitUntil([&] { return secondClosed; }));
+}
+
+} // namespace

@@ -37,7 +37,6 @@ bool runExecuteScriptDialog(QWidget* parent, script::ScriptDialogState& state,
 
     bool execute = false;
     QPushButton* run = addButton(&dialog, dialog.buttons(), "~Execute", kExecuteScriptButton);
-    run->setDefault(true);
     auto keep = [&] { state.typedScript = stdText(field->toPlainText()); };
     QObject::connect(run, &QPushButton::clicked, &dialog, [&] {
         keep();
@@ -50,6 +49,7 @@ bool runExecuteScriptDialog(QWidget* parent, script::ScriptDialogState& state,
     });
     dialog.addCancel();
     dialog.addHelp(help, kExecuteScriptHelp);
+    run->setDefault(true); // Ok would take the default otherwise
     field->setFocus();
     dialog.run();
     return execute;

@@ -29,7 +29,8 @@ using script::RunOrigin;
 namespace run_state = script::run_state;
 
 // Escape counts as held this long after its key was let go, so that a quick press is seen by a
-// script that only looks between its statements or its timer ticks.
+// script that only looks between its statements or its timer ticks. A release that never comes
+// (the error box took the focus first) is made up for when the run ends.
 constexpr int kEscapeHoldMs = 150;
 
 // The submenus a run turns off.
@@ -49,6 +50,8 @@ std::string ScriptWindow::scriptDirectory() const {
 // ---- Origins
 
 bool ScriptWindow::start(RunOrigin origin) {
+    // An Escape whose release never arrived (a box took the focus in between) stops no new run.
+    engine_.signals().escape = false;
     engine_.setScriptDirectory(scriptDirectory());
     engine_.setPrintHeader(window_.settingsStore().settings().printHeader);
     return engine_.requestRun(origin);
@@ -162,6 +165,9 @@ void ScriptWindow::showRunState(std::uint32_t runState) {
 void ScriptWindow::runEnded(const script::RunEnd& end) {
     // The cycle ends right after its notice; requests still waiting are served meanwhile.
     engine_.stop(false);
+    // The Escape that ended the run is used up: its release goes to the error box, if anywhere.
+    ++escapeGeneration_;
+    engine_.signals().escape = false;
     showRunState(run_state::kIdle);
     window_.refreshTitle();
     if (UndoStore* undo = window_.undoStore()) undo->updateUndoMenu();

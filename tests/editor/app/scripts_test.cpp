@@ -3,6 +3,7 @@
 // assignments dialog, close() and option X.
 #include "app_fixture.h"
 
+#include "editor/app/edit_window.h"
 #include "editor/app/script_dialogs.h"
 #include "editor/app/script_window.h"
 #include "editor/core/command_ids.h"
@@ -12,7 +13,9 @@
 #include "qt_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -91,11 +94,19 @@ TEST_F(ScriptWindowTest, EscEndsAnEndlessRunAndTheMenusFollowTheRun) {
     EXPECT_FALSE(menuOn(*window, quillet::submenu::Tools));
     EXPECT_TRUE(menuOn(*window, quillet::submenu::Edit));
     keys(*window, "C-r"); // refused during the run
-    keys(*window, "Esc");
+    // Only the press: the release of a real key goes to the error box that comes up.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&window->editWindow(), &press);
     waitForRun(*window);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].substr(0, boxes.boxes[0].find(" | ")), "script interrupted by user");
     EXPECT_TRUE(menuOn(*window, quillet::submenu::Options));
+    // That Escape does not stop the next run.
+    typeScript(*window, "ins(\"next\", 1);");
+    keys(*window, "A-x");
+    waitForRun(*window);
+    EXPECT_EQ(state(*window), "next|");
+    EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
 TEST_F(ScriptWindowTest, TheExecuteDialogKeepsRunsOrForgetsTheText) {
@@ -215,6 +226,18 @@ TEST_F(ScriptWindowTest, CloseInAScriptAndOptionXCloseTheWindow) {
     typeScript(*second, "close();");
     keys(*second, "A-x");
     EXPECT_TRUE(testing_support::waitUntil([&] { return secondClosed; }));
+
+    // Closing the window during a run stops the run first, then closes.
+    auto third = openText("|");
+    bool thirdClosed = false;
+    third->closed = [&] { thirdClosed = true; };
+    typeScript(*third, "while(1) { set(hp1, 1); }");
+    keys(*third, "A-x");
+    ASSERT_FALSE(third->scripts()->idle());
+    third->close();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return thirdClosed; }));
+    EXPECT_TRUE(third->scripts()->idle());
+    EXPECT_EQ(boxes.boxes, std::vector<std::string>{});
 }
 
 } // namespace

@@ -184,9 +184,15 @@ void ScriptWindow::runEnded(const script::RunEnd& end) {
         QTimer::singleShot(0, &window_, [this] { window_.close(); });
 }
 
+// Three tones, 200 ms apart; the desktop bell has no pitch to vary.
 void ScriptWindow::beeps(script::Beeps) {
     QMetaObject::invokeMethod(
-        this, [] { QApplication::beep(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            for (int i = 0; i < 3; ++i)
+                QTimer::singleShot(i * 200, this, [] { QApplication::beep(); });
+        },
+        Qt::QueuedConnection);
 }
 
 void ScriptWindow::alarm(int) {
@@ -204,7 +210,11 @@ void ScriptWindow::errorListFlag(bool present) {
 
 int ScriptWindow::messageBox(const std::string& caption, const std::string& text,
                              Buttons buttons, Icon icon) {
-    return window_.messageBox(caption, text, buttons, icon);
+    // The box is answered with the normal pointer, not the run's wait pointer.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int answer = window_.messageBox(caption, text, buttons, icon);
+    QApplication::restoreOverrideCursor();
+    return answer;
 }
 
 int ScriptWindow::print(const std::string& text, const std::string& header) {

@@ -105,7 +105,6 @@ RunEnd ScriptEngine::runCycle(RunOrigin origin) {
         std::lock_guard<std::mutex> lk(mutex_);
         interpreter_.setScriptDirectory(scriptDirectory_);
     }
-    signals_.keyHit = false;
     host_.scriptStateChanged(ed_.scriptRunState.load());
 
     RunEnd end;
@@ -149,6 +148,7 @@ RunEnd ScriptEngine::runNow(RunOrigin origin) {
     std::uint32_t expected = run_state::kIdle;
     if (!ed_.scriptRunState.compare_exchange_strong(expected, run_state::kRunning)) return {};
     interpreter_.clearExternalStop();
+    signals_.keyHit = false;
     return runCycle(origin);
 }
 
@@ -156,6 +156,9 @@ bool ScriptEngine::requestRun(RunOrigin origin) {
     std::uint32_t expected = run_state::kIdle;
     if (!ed_.scriptRunState.compare_exchange_strong(expected, run_state::kRunning)) return false;
     interpreter_.clearExternalStop();
+    // The key-hit mark starts afresh with the request, not when the thread gets to the cycle:
+    // a key pressed in between counts for this run.
+    signals_.keyHit = false;
     {
         std::lock_guard<std::mutex> lk(mutex_);
         runRequested_ = true;

@@ -109,6 +109,19 @@ TEST_F(ScriptWindowTest, EscEndsAnEndlessRunAndTheMenusFollowTheRun) {
     EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
+// kbhit: a key pressed in the editor during the run (the key that started it does not count).
+// Characters are typed during a run, as the key map allows.
+TEST_F(ScriptWindowTest, AKeyPressedInTheEditorIsSeenByKbhit) {
+    auto window = openText("|");
+    typeScript(*window, "while(kbhit == 0) { set(hp1, 1); } ins(\"hit\", 1);");
+    keys(*window, "A-x");
+    ASSERT_FALSE(window->scripts()->idle());
+    keys(*window, "q");
+    waitForRun(*window);
+    EXPECT_EQ(state(*window), "qhit|");
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(ScriptWindowTest, TheExecuteDialogKeepsRunsOrForgetsTheText) {
     auto window = openText("|");
     struct Case {

@@ -518,6 +518,10 @@ void MainWindow::openDialog(Dialog dialog) {
             EditorLock::Guard guard(ed_.lock);
             StoreSizes stores;
             if (undo_) stores.undo = undo_->committed();
+            if (scripts_) {
+                stores.script = scripts_->engine().scriptStoreBytes();
+                stores.strings = scripts_->engine().stringStoreBytes();
+            }
             fields =
                 statisticsFields(ed_, session_, stores, programVersion(), link_ && link_->linked());
         }

@@ -7,7 +7,10 @@
 #include "platform/file_info.h"
 #include "platform/process.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace quillet::script {
 
@@ -84,18 +87,32 @@ void cmdFile(Interpreter& in, CommandHead& h, Slot& r) {
 // Runs the command with /bin/sh -c and waits for it; its exit status is the result (128 + the
 // signal for a killed command, -1 when no shell could be started). What the command writes
 // reaches the editor's standard output, as it would from the system call. Escape stops the
-// command (its whole process group) and ends the run.
+// command (its whole process group) and ends the run; so does the stop asked for at shut-down,
+// which a watcher passes on while the script thread waits for the command.
 void cmdSystem(Interpreter& in, CommandHead& h, Slot& r) {
     const Piece command = in.stringArgument(h, 0, LineEnds::SingleLf);
     platform::Session session;
     if (session.start(platform::shellCommand(std::string(beforeNul(command.view())))) != 0)
         return r.setNumber(-1);
+    std::atomic<bool> halt{false};
+    std::atomic<bool> ended{false};
+    std::thread watcher([&] {
+        while (!ended.load()) {
+            if (in.escapeDown() || in.externalStopRequested()) {
+                halt = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kTimerTickMs));
+        }
+    });
     const int status = session.capture(
         [](std::string_view out) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             std::fflush(stdout);
         },
-        &in.escapeSignal());
+        &halt);
+    ended = true;
+    watcher.join();
     if (in.escapeDown()) in.fail(ScriptError::Interrupted);
     r.setNumber(status);
 }

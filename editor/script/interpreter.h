@@ -79,6 +79,8 @@ public:
     // Asks the run to end before its next statement (every block and loop ends at its check).
     void requestStop() { externalStop_.store(true, std::memory_order_relaxed); }
     void clearExternalStop() { externalStop_.store(false, std::memory_order_relaxed); }
+    // The stop asked for from another thread (shut-down), which other threads may read too.
+    bool externalStopRequested() const { return externalStop_.load(std::memory_order_relaxed); }
     bool stopRequested() const {
         return stop_ || externalStop_.load(std::memory_order_relaxed);
     }

@@ -189,6 +189,13 @@ TEST_F(WindowCommandsTest, SystemEndsOnEscape) {
     engine.signals().escape = false;
     EXPECT_EQ(reg(1), 0);
     EXPECT_EQ(lastBox(), "script interrupted by user | system(\"sleep 30\")");
+
+    // The stop at shut-down ends the command too, and with it the run.
+    ASSERT_TRUE(engine.loadText("system(\"sleep 30\"); set(hp1, 2);"));
+    ASSERT_TRUE(engine.requestRun(RunOrigin::TypedScript));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(engine.stop(true));
+    EXPECT_EQ(reg(1), 0);
 }
 
 TEST_F(WindowCommandsTest, LsGivesTheNthNormalFileByName) {

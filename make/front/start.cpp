@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace anvil {
@@ -37,8 +36,7 @@ std::optional<ProgramStart> startProgram(int argc, char** argv, int& exitCode) {
 }
 
 bool displayAvailable() {
-    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM"))
-        return true;
+    if (platform::displayAvailable()) return true;
     std::fputs("anvil: there is no display; use -B to work without a window\n", stderr);
     return false;
 }
@@ -48,13 +46,7 @@ int runAnvil(int argc, char** argv, const char* libraryFolder) {
     std::optional<ProgramStart> start = startProgram(argc, argv, exitCode);
     if (!start) return exitCode;
     if (start->line.batch) return runBatch(start->line, start->runPath, libraryFolder);
-    if (!displayAvailable()) return 1;
-    std::string path;
-    platform::ReturnCode code =
-        platform::execWindowProgram(kWindowProgram, ANVIL_WINDOW_FOLDER, argv, &path);
-    std::fprintf(stderr, "anvil: cannot start the window program %s: %s\n", path.c_str(),
-                 platform::returnCodeText(code).c_str());
-    return 1;
+    return platform::becomeWindowProgram("anvil", kWindowProgram, ANVIL_WINDOW_FOLDER, argv);
 }
 
 } // namespace anvil

@@ -59,7 +59,7 @@ int BatchRun::run(const StartOptions& options) {
     if (initializeEditor(ed_, regionSize) != platform::rc::NoError) return kBatchFailed;
     {
         std::lock_guard<std::mutex> lock(engineMutex_);
-        engine_ = std::make_unique<script::ScriptEngine>(ed_, console_);
+        engine_.emplace(ed_, console_);
         engine_->signals().escape = escape_.load();
     }
     console_.watchEscape(&engine_->signals().escape);

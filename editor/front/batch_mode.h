@@ -16,7 +16,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -71,8 +71,14 @@ private:
     SettingsStore store_;
     std::atomic<bool> escape_{false};
     std::mutex engineMutex_; // the engine's coming and going, against pressEscape
-    // Made once the regions exist; it ends (and joins its thread) before the editor goes.
-    std::unique_ptr<script::ScriptEngine> engine_;
+    // The engine as this run holds it: final, so that ending it in place is plainly right.
+    class HeldEngine final : public script::ScriptEngine {
+    public:
+        using ScriptEngine::ScriptEngine;
+    };
+    // Made once the regions exist; it ends (and joins its thread) before the editor goes. Held
+    // in place: the engine is neither copied nor moved.
+    std::optional<HeldEngine> engine_;
 };
 
 // `quillet -B`: the command line (87 when it is bad, or when it asks for a window link), then

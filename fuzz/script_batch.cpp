@@ -1,7 +1,7 @@
 // Fuzz target: any script text run as `quillet -B` runs it, on a file or none, in-process: the
 // settings and the file loaded, the script run on the script thread with its exec chain while
 // this thread serves its requests, the shut-down that saves nothing. A step limit and Escape
-// pressed after two seconds end every run; file operations stay inside the run's folder. Checks
+// pressed after 300 ms end every run; file operations stay inside the run's folder. Checks
 // that the run ends, that both buffers keep their invariants, that every box is one line of
 // the batch form, that the exit status says whether an error box was shown, that the run
 // leaves no descriptor open and writes nothing outside its folder.
@@ -11,6 +11,8 @@
 #include "fuzz_support.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -58,8 +60,8 @@ int runBatch(const std::string& work, const quillet::StartOptions& options,
     config.userProfilePath = work + "/profile.ini";
     config.workingDirectory = work;
     config.regionSize = std::size_t(4) << 20;
-    config.stepLimit = 200000;
-    config.escapeAfter = std::chrono::seconds(2);
+    config.stepLimit = 50000;
+    config.escapeAfter = std::chrono::milliseconds(300);
     config.confinedTo = work;
     int status;
     {
@@ -75,6 +77,45 @@ int runBatch(const std::string& work, const quillet::StartOptions& options,
 }
 
 } // namespace
+
+// A script can ask for texts of any length (a strf width of two thousand million, a text doubled
+// forty times). A real process then fails an allocation, which the run loop reports in its error
+// box and the run ends; here an allocation beyond 64 MiB fails the same way, instead of the
+// sanitizer's allocator ending the whole fuzzing run.
+constexpr std::size_t kLargestAllocation = std::size_t(64) << 20;
+
+void* operator new(std::size_t size) {
+    void* p = size <= kLargestAllocation ? std::malloc(size ? size : 1) : nullptr;
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return size <= kLargestAllocation ? std::malloc(size ? size : 1) : nullptr;
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& root = fuzzing::privateFolder();

@@ -109,4 +109,9 @@ ReturnCode missingCode(const std::string& path);
 // work: batch runs report to streams their readers may close early.
 void writeToStream(int fd, std::string_view text);
 
+// Opens /dev/null on each of the standard streams (0, 1, 2) that is closed, at a program's start:
+// otherwise the first files and pipes the program opens would take their numbers, and what it
+// writes to standard error would land in them.
+void keepStandardStreamsOpen();
+
 } // namespace platform

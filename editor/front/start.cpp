@@ -3,6 +3,7 @@
 
 #include "editor/front/batch_mode.h"
 #include "editor/settings/command_line.h"
+#include "platform/files.h"
 #include "platform/window_program.h"
 
 #include <cstdio>
@@ -30,6 +31,7 @@ private:
 } // namespace
 
 int runQuillet(int argc, char** argv) {
+    platform::keepStandardStreamsOpen();
     const std::vector<std::string> args = commandArguments(argc, argv);
     LineCheck check;
     std::string value;

@@ -4,6 +4,7 @@
 
 #include "make/front/batch_front.h"
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/window_program.h"
 
@@ -14,6 +15,7 @@
 namespace anvil {
 
 std::optional<ProgramStart> startProgram(int argc, char** argv, int& exitCode) {
+    platform::keepStandardStreamsOpen();
     std::vector<std::string> args(argv + 1, argv + argc);
     ParsedCommandLine parsed = parseCommandLine(args);
     if (!parsed.line) {

@@ -274,6 +274,27 @@ TEST(QuilletBatch, AFifoAsTheFileIsRefusedWithoutWaiting) {
     EXPECT_EQ(r.err.rfind(dir.file("fifo") + ": " + rcText(5) + "\n", 0), 0u) << r.err;
 }
 
+// Started with its standard streams closed, the program still writes its boxes nowhere but
+// there: not into a file or pipe of its own that took their numbers (the signal watcher's pipe
+// would take a box for SIGINT and end the script).
+TEST(QuilletBatch, ClosedStandardStreamsTakeNoBoxes) {
+    TempDir dir;
+    dir.write("file.txt", "text\n");
+    dir.write("main.scr", "ok_box(\"box\", \"shown\", noicon);\n"
+                          "set(i, 0);\nwhile(i < 100000) { inc(i); }\n"
+                          "ins(\"saved \", 1);\nfile(save, \"\");\nok_box(\"box\", \"again\", noicon);\n");
+    for (const char* closing : {"<&- >&- 2>&-", ">&- 2>&-", "2>&-"}) {
+        SCOPED_TRACE(closing);
+        dir.write("file.txt", "text\n");
+        ProgramResult r = testing_support::runProgram(
+            {"/bin/sh", "-c", std::string("exec \"$0\" -B -@main.scr file.txt ") + closing,
+             QUILLET_PROGRAM},
+            {}, dir.path());
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(readFile(dir.file("file.txt")), "saved text\n");
+    }
+}
+
 // A large file is loaded, edited at its end and saved whole.
 TEST(QuilletBatch, ALargeFileIsEditedAndSavedWhole) {
     TempDir dir;

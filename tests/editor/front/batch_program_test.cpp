@@ -200,6 +200,26 @@ TEST(QuilletBatch, Scenarios) {
     }
 }
 
+// -L arms the trace log for the start-up run: script.log in the script folder tells each
+// statement; without -L there is no log.
+TEST(QuilletBatch, MinusLWritesTheTraceLogOfTheRun) {
+    for (bool traced : {false, true}) {
+        SCOPED_TRACE(traced ? "-L" : "no -L");
+        TempDir dir;
+        fs::create_directories(dir.file("scripts"));
+        dir.write("scripts/main.scr", "ins(\"x\", 1);\n");
+        std::vector<std::string> args = {"-B", "-@" + dir.file("scripts/main.scr")};
+        if (traced) args.push_back("-L");
+        ProgramResult r = quillet(args, dir.path());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const std::string log = dir.file("scripts/script.log");
+        ASSERT_EQ(fileExists(log), traced);
+        if (traced) {
+            EXPECT_NE(readFile(log).find("ins(\"x\", 1)\n"), std::string::npos) << readFile(log);
+        }
+    }
+}
+
 // A bad command line ends with 87 before the script runs (it would make a file).
 TEST(QuilletBatch, BadCommandLinesEndWith87) {
     TempDir dir;

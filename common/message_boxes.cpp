@@ -91,27 +91,11 @@ int messageBox(QWidget* owner, std::string_view caption, std::string_view text, 
 }
 
 int firstButton(int style) {
-    switch (style & mb::ButtonMask) {
-    case mb::RetryCancel:
-        return mb::IdRetry;
-    case mb::AbortRetryIgnore:
-        return mb::IdAbort;
-    case mb::YesNo:
-    case mb::YesNoCancel:
-        return mb::IdYes;
-    case mb::Cancel:
-        return mb::IdCancel;
-    default:
-        return mb::IdOk;
-    }
+    return mb::firstButton(style);
 }
 
 std::string boxLine(std::string_view caption, std::string_view text) {
-    std::string line(caption);
-    line += ": ";
-    line += text;
-    line += '\n';
-    return line;
+    return mb::boxLine(caption, text);
 }
 
 std::string systemErrorText(platform::ReturnCode code, SystemErrorForm form) {

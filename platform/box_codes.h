@@ -3,6 +3,9 @@
 // Retry 4, Yes 6, No 7, as the programs have always answered). Qt-free, so engines use it too.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace platform::mb {
 
 // A style is one button set, optionally with one icon.
@@ -28,5 +31,28 @@ inline constexpr int IdRetry = 4;
 inline constexpr int IdIgnore = 5;
 inline constexpr int IdYes = 6;
 inline constexpr int IdNo = 7;
+
+// The first button of a style's set: the answer of a box nobody can see (OK, Retry, Abort, Yes,
+// or Cancel for the Cancel-only box).
+constexpr int firstButton(int style) {
+    switch (style & ButtonMask) {
+    case RetryCancel: return IdRetry;
+    case AbortRetryIgnore: return IdAbort;
+    case YesNo:
+    case YesNoCancel: return IdYes;
+    case Cancel: return IdCancel;
+    default: return IdOk;
+    }
+}
+
+// A box shown where nobody can see it (a batch run, a program without a display): one line on
+// standard error.
+inline std::string boxLine(std::string_view caption, std::string_view text) {
+    std::string line(caption);
+    line += ": ";
+    line += text;
+    line += '\n';
+    return line;
+}
 
 } // namespace platform::mb

@@ -6,10 +6,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace platform {
@@ -114,6 +116,42 @@ int takeExitSignal() {
         n = ::read(fd, &byte, 1);
     } while (n < 0 && errno == EINTR);
     return n == 1 ? int(byte) : 0;
+}
+
+// What the watcher calls: the routine while its owner lives, nothing afterwards.
+struct InterruptOnExitSignals::Target {
+    std::mutex mutex;
+    std::function<void()> interrupt;
+};
+
+namespace {
+
+void watchExitSignals(std::shared_ptr<InterruptOnExitSignals::Target> target) {
+    for (;;) {
+        pollfd fd{exitSignalFd(), POLLIN, 0};
+        if (::poll(&fd, 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        while (takeExitSignal() != 0) {
+        }
+        std::lock_guard<std::mutex> lock(target->mutex);
+        if (target->interrupt) target->interrupt();
+    }
+}
+
+} // namespace
+
+InterruptOnExitSignals::InterruptOnExitSignals(std::function<void()> interrupt)
+    : target_(std::make_shared<Target>()) {
+    target_->interrupt = std::move(interrupt);
+    installExitHandling();
+    std::thread(watchExitSignals, target_).detach();
+}
+
+InterruptOnExitSignals::~InterruptOnExitSignals() {
+    std::lock_guard<std::mutex> lock(target_->mutex);
+    target_->interrupt = nullptr;
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace platform {
 
@@ -25,5 +26,22 @@ void installExitHandling();
 int exitSignalFd();
 // The number of a signal that arrived and was not taken yet, or 0.
 int takeExitSignal();
+
+// A program without an event loop (a batch run): while an InterruptOnExitSignals lives, each
+// SIGTERM, SIGINT or SIGHUP calls its routine on a watcher thread of its own; afterwards signals
+// call nothing. Installs the exit handling (so a second signal still ends the program). The
+// watcher is never waited for: nothing hands over between threads on the way of the work.
+class InterruptOnExitSignals {
+public:
+    explicit InterruptOnExitSignals(std::function<void()> interrupt);
+    ~InterruptOnExitSignals();
+    InterruptOnExitSignals(const InterruptOnExitSignals&) = delete;
+    InterruptOnExitSignals& operator=(const InterruptOnExitSignals&) = delete;
+
+    struct Target;
+
+private:
+    std::shared_ptr<Target> target_;
+};
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -102,5 +103,15 @@ ReturnCode deleteFile(const std::string& path);
 ReturnCode createDirectory(const std::string& path);
 // The code for a path that open() or stat() reported missing: 3 when its folder is missing too.
 ReturnCode missingCode(const std::string& path);
+
+// Writes all of `text` to an output stream (standard output or error, a pipe), going on after
+// interrupted and partial writes. A stream that fails or was closed loses the text, never the
+// work: batch runs report to streams their readers may close early.
+void writeToStream(int fd, std::string_view text);
+
+// Opens /dev/null on each of the standard streams (0, 1, 2) that is closed, at a program's start:
+// otherwise the first files and pipes the program opens would take their numbers, and what it
+// writes to standard error would land in them.
+void keepStandardStreamsOpen();
 
 } // namespace platform

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <unistd.h>
@@ -40,6 +42,26 @@ ReturnCode execWindowProgram(std::string_view name, std::string_view installFold
     args.push_back(nullptr);
     ::execv(program.c_str(), args.data());
     return fromErrno(errno);
+}
+
+bool displayAvailable() {
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
+           std::getenv("QT_QPA_PLATFORM");
+}
+
+int becomeWindowProgram(std::string_view program, std::string_view name,
+                        std::string_view installFolder, char** argv) {
+    const std::string label(program);
+    if (!displayAvailable()) {
+        std::fprintf(stderr, "%s: there is no display; use -B to work without a window\n",
+                     label.c_str());
+        return 1;
+    }
+    std::string path;
+    const ReturnCode code = execWindowProgram(name, installFolder, argv, &path);
+    std::fprintf(stderr, "%s: cannot start the window program %s: %s\n", label.c_str(),
+                 path.c_str(), returnCodeText(code).c_str());
+    return 1;
 }
 
 } // namespace platform

@@ -23,4 +23,12 @@ std::string findWindowProgram(std::string_view name, std::string_view installFol
 ReturnCode execWindowProgram(std::string_view name, std::string_view installFolder, char** argv,
                              std::string* path = nullptr);
 
+// Whether a window can be shown: a display (X11 or Wayland) or a Qt platform is named.
+bool displayAvailable();
+// A program's window mode, started from its window-free front: without a display, says so on
+// standard error as `program`; else replaces the running process by the window program as
+// execWindowProgram does, and says why when it could not. Returns only then, with exit status 1.
+int becomeWindowProgram(std::string_view program, std::string_view name,
+                        std::string_view installFolder, char** argv);
+
 } // namespace platform

@@ -13,8 +13,8 @@ suppressions=$PWD/tests/sanitizers
 # job runner, De-Tab's worker, the find threads, the window link and the edit link, exit lists.
 # A new program with threads (the script interpreter's) goes here too.
 THREADED_TESTS=(platform_tests editor_core_tests editor_files_tests editor_link_tests
-                editor_find_tests editor_script_tests anvil_engine_tests anvil_window_tests
-                anvbuild_tests)
+                editor_find_tests editor_script_tests editor_front_tests anvil_engine_tests
+                anvil_window_tests anvbuild_tests)
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer: the whole suite (build-asan/)"
 westholm_configure build-asan -DWESTHOLM_SANITIZE=address -DWESTHOLM_BENCH=OFF

@@ -32,6 +32,9 @@ namespace {
 
 using bench::Clock;
 using bench::msSince;
+using bench::summarise;
+using bench::timeProcess;
+using bench::Timing;
 
 // A window that keeps nothing but the sizes of what it was given.
 class CountingWindow : public anvil::EngineWindow {
@@ -109,36 +112,6 @@ Project generate(int targets, int dependencies) {
 
 // One whole process as a user runs it, in the project's folder, its output thrown away (or
 // kept in `output`, standard output and error together). Returns the wall time in ms.
-double timeProcess(const std::vector<std::string>& argv, const std::string& folder,
-                   std::string* output = nullptr) {
-    platform::SessionRequest request;
-    request.argv = argv;
-    request.workDir = folder;
-    request.capture = output ? platform::Capture::Both : platform::Capture::None;
-    auto start = Clock::now();
-    platform::Session session;
-    if (session.start(request) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", argv[0].c_str());
-        std::exit(1);
-    }
-    if (output) {
-        output->clear();
-        session.capture([&](std::string_view t) { output->append(t); });
-    } else {
-        session.wait();
-    }
-    return msSince(start);
-}
-
-struct Timing {
-    double best = 0;
-    double median = 0;
-};
-
-Timing summarise(const std::vector<double>& ms) {
-    return {*std::min_element(ms.begin(), ms.end()), bench::median(ms)};
-}
-
 Timing timeAnvil(const Project& project, int runs, std::string& results) {
     std::vector<double> ms;
     for (int r = 0; r < runs; ++r) {

@@ -1,7 +1,11 @@
 // Timing helpers shared by the benchmark drivers.
 #include "bench_timing.h"
 
+#include "platform/process.h"
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -56,6 +60,31 @@ double timeCommand(const std::vector<std::string>& args, std::string* output) {
     // grep -c exits with 1 when it counts nothing, which is what the find benchmark expects.
     bool ok = WIFEXITED(status) && WEXITSTATUS(status) <= 1;
     return ok ? ms : -1;
+}
+
+double timeProcess(const std::vector<std::string>& argv, const std::string& folder,
+                   std::string* output) {
+    platform::SessionRequest request;
+    request.argv = argv;
+    request.workDir = folder;
+    request.capture = output ? platform::Capture::Both : platform::Capture::None;
+    auto start = Clock::now();
+    platform::Session session;
+    if (session.start(request) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", argv[0].c_str());
+        std::exit(1);
+    }
+    if (output) {
+        output->clear();
+        session.capture([&](std::string_view t) { output->append(t); });
+    } else {
+        session.wait();
+    }
+    return msSince(start);
+}
+
+Timing summarise(const std::vector<double>& ms) {
+    return {*std::min_element(ms.begin(), ms.end()), bench::median(ms)};
 }
 
 } // namespace bench

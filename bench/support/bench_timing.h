@@ -22,4 +22,16 @@ double median(std::vector<double> figures);
 // when the command could not run or did not exit with 0 or 1.
 double timeCommand(const std::vector<std::string>& args, std::string* output = nullptr);
 
+// Runs `argv` (argv[0] looked up on PATH when it holds no "/") in `folder` as a whole process with this process's environment,
+// both streams collected into `output` when that is not null (else thrown away). Returns its
+// wall time in ms; a program that cannot start ends the benchmark.
+double timeProcess(const std::vector<std::string>& argv, const std::string& folder,
+                   std::string* output = nullptr);
+
+struct Timing {
+    double best = 0;
+    double median = 0;
+};
+Timing summarise(const std::vector<double>& ms);
+
 } // namespace bench

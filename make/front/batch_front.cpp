@@ -5,14 +5,11 @@
 #include "make/front/batch_plugin.h"
 #include "make/make_engine.h"
 #include "platform/exit_list.h"
+#include "platform/files.h"
 
-#include <cerrno>
 #include <csignal>
-#include <memory>
-#include <thread>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,20 +32,9 @@ BatchWindow::BatchWindow(int statusFd, int resultsFd)
     : streams_{{statusFd, ::isatty(statusFd) == 1, {}}, {resultsFd, ::isatty(resultsFd) == 1, {}}},
       shared_(sameFile(statusFd, resultsFd)) {}
 
-void BatchWindow::writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return; // a closed stream loses the text, never the work
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 void BatchWindow::flushLocked() {
     for (Stream& stream : streams_) {
-        writeAll(stream.fd, stream.pending);
+        platform::writeToStream(stream.fd, stream.pending);
         stream.pending.clear();
     }
 }
@@ -59,7 +45,7 @@ void BatchWindow::put(Which which, std::string_view text, bool now) {
     Stream& buffer = shared_ ? streams_[Status] : target;
     buffer.pending.append(text);
     if (now || live_ || target.terminal || buffer.pending.size() >= kGatherLimit) {
-        writeAll(target.fd, buffer.pending);
+        platform::writeToStream(target.fd, buffer.pending);
         buffer.pending.clear();
     }
 }
@@ -118,30 +104,6 @@ void BatchWindow::fatal(std::string_view caption, std::string_view text) {
     messageBox(text, caption, mb::Ok | mb::Error);
 }
 
-namespace {
-
-// What the signal watcher interrupts: the engine while it works, nothing afterwards.
-struct SignalWatch {
-    std::mutex mutex;
-    MakeEngine* engine = nullptr;
-};
-
-void watchSignals(std::shared_ptr<SignalWatch> watch) {
-    for (;;) {
-        pollfd fd{platform::exitSignalFd(), POLLIN, 0};
-        if (::poll(&fd, 1, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        while (platform::takeExitSignal() != 0) {
-        }
-        std::lock_guard lock(watch->mutex);
-        if (watch->engine) watch->engine->interrupt();
-    }
-}
-
-} // namespace
-
 int runBatch(const CommandLine& line, const std::string& runPath,
              const std::string& libraryFolder) {
     // Output to a pipe that closed early must not end the program before its clean-up.
@@ -159,14 +121,11 @@ int runBatch(const CommandLine& line, const std::string& runPath,
     // The work runs here; a watcher thread turns SIGINT, SIGTERM and SIGHUP into Esc meanwhile
     // (a second one ends the program). The watcher is never waited for: nothing hands over
     // between threads on the way of the work, which matters on a busy machine.
-    auto watch = std::make_shared<SignalWatch>();
-    watch->engine = &engine;
-    std::thread(watchSignals, watch).detach();
-    bool loaded = engine.loadProject(line.makeFile, line.includeFile, line.variablesFile);
-    if (loaded) engine.getvars(); // with the automatic make when the options ask for it
+    bool loaded;
     {
-        std::lock_guard lock(watch->mutex);
-        watch->engine = nullptr;
+        platform::InterruptOnExitSignals interruption([&engine] { engine.interrupt(); });
+        loaded = engine.loadProject(line.makeFile, line.includeFile, line.variablesFile);
+        if (loaded) engine.getvars(); // with the automatic make when the options ask for it
     }
     plugin.stop();
     window.flush();

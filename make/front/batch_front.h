@@ -51,7 +51,6 @@ private:
     enum Which { Status = 0, Results = 1 };
     void put(Which which, std::string_view text, bool now = false);
     void flushLocked();
-    static void writeAll(int fd, std::string_view text);
 
     std::mutex mutex_;
     Stream streams_[2];

@@ -4,17 +4,18 @@
 
 #include "make/front/batch_front.h"
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/window_program.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace anvil {
 
 std::optional<ProgramStart> startProgram(int argc, char** argv, int& exitCode) {
+    platform::keepStandardStreamsOpen();
     std::vector<std::string> args(argv + 1, argv + argc);
     ParsedCommandLine parsed = parseCommandLine(args);
     if (!parsed.line) {
@@ -37,8 +38,7 @@ std::optional<ProgramStart> startProgram(int argc, char** argv, int& exitCode) {
 }
 
 bool displayAvailable() {
-    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM"))
-        return true;
+    if (platform::displayAvailable()) return true;
     std::fputs("anvil: there is no display; use -B to work without a window\n", stderr);
     return false;
 }
@@ -48,13 +48,7 @@ int runAnvil(int argc, char** argv, const char* libraryFolder) {
     std::optional<ProgramStart> start = startProgram(argc, argv, exitCode);
     if (!start) return exitCode;
     if (start->line.batch) return runBatch(start->line, start->runPath, libraryFolder);
-    if (!displayAvailable()) return 1;
-    std::string path;
-    platform::ReturnCode code =
-        platform::execWindowProgram(kWindowProgram, ANVIL_WINDOW_FOLDER, argv, &path);
-    std::fprintf(stderr, "anvil: cannot start the window program %s: %s\n", path.c_str(),
-                 platform::returnCodeText(code).c_str());
-    return 1;
+    return platform::becomeWindowProgram("anvil", kWindowProgram, ANVIL_WINDOW_FOLDER, argv);
 }
 
 } // namespace anvil

@@ -2,6 +2,7 @@
 #include "run_program.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -13,8 +14,22 @@
 
 namespace testing_support {
 
-ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& input,
-                         const std::string& workDir) {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Interrupting the child once a marker has come (runProgram has none).
+struct Interruption {
+    std::string marker;
+    bool sent = false;
+    Clock::time_point sentAt{};
+};
+
+// How long a watched program may stay silent, or keep running after the signal.
+constexpr std::chrono::seconds kPatience{60};
+
+ProgramResult run(const std::vector<std::string>& argv, const std::string& input,
+                  const std::string& workDir, Interruption* interruption) {
     int inPipe[2], outPipe[2], errPipe[2];
     if (::pipe2(inPipe, O_CLOEXEC) || ::pipe2(outPipe, O_CLOEXEC) || ::pipe2(errPipe, O_CLOEXEC))
         throw std::runtime_error("pipe failed");
@@ -44,13 +59,24 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const std::string
         inFd = -1;
     }
     bool outOpen = true, errOpen = true;
+    bool killed = false;
+    Clock::time_point lastNews = Clock::now();
     while (outOpen || errOpen) {
         pollfd fds[3] = {{outOpen ? outPipe[0] : -1, POLLIN, 0},
                          {errOpen ? errPipe[0] : -1, POLLIN, 0},
                          {inFd, POLLOUT, 0}};
-        if (::poll(fds, 3, -1) < 0) {
+        const int ready = ::poll(fds, 3, interruption ? 100 : -1);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
+        }
+        if (ready > 0) lastNews = Clock::now();
+        if (interruption && !killed) {
+            const Clock::time_point from = interruption->sent ? interruption->sentAt : lastNews;
+            if (Clock::now() - from > kPatience) {
+                ::kill(pid, SIGKILL);
+                killed = true;
+            }
         }
         char buf[65536];
         for (int i = 0; i < 2; ++i) {
@@ -61,6 +87,13 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const std::string
             } else if (n == 0 || errno != EINTR) {
                 (i == 0 ? outOpen : errOpen) = false;
             }
+        }
+        if (interruption && !interruption->sent &&
+            (result.out.find(interruption->marker) != std::string::npos ||
+             result.err.find(interruption->marker) != std::string::npos)) {
+            ::kill(pid, SIGINT);
+            interruption->sent = true;
+            interruption->sentAt = Clock::now();
         }
         if (inFd >= 0 && fds[2].revents) {
             ssize_t n = ::write(inFd, input.data() + written, input.size() - written);
@@ -78,6 +111,25 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const std::string
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+} // namespace
+
+ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& input,
+                         const std::string& workDir) {
+    return run(argv, input, workDir, nullptr);
+}
+
+ProgramResult interruptWhenSeen(const std::vector<std::string>& argv, const std::string& workDir,
+                                const std::string& marker, double* secondsAfterSignal) {
+    Interruption interruption{marker};
+    ProgramResult result = run(argv, {}, workDir, &interruption);
+    if (secondsAfterSignal)
+        *secondsAfterSignal =
+            interruption.sent
+                ? std::chrono::duration<double>(Clock::now() - interruption.sentAt).count()
+                : -1;
     return result;
 }
 

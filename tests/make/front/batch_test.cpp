@@ -332,76 +332,15 @@ TEST(AnvilBatchWindow, KeepsTheResultsTextForThePlugin) {
     ::close(devNull);
 }
 
-// Starts anvil, waits for `marker` on its standard output, sends SIGINT and reports how it ended.
-struct Interrupted {
-    int exitCode = -1;
-    std::string err;
-    double seconds = 0;
-};
-Interrupted interruptWhenSeen(const std::vector<std::string>& args, const std::string& workDir,
-                              const std::string& marker) {
-    int out[2], err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::dup2(err[1], 2);
-        if (::chdir(workDir.c_str()) != 0) ::_exit(126);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(ANVIL_PROGRAM));
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    Interrupted result;
-    std::string seen;
-    bool sent = false;
-    auto start = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point sentAt;
-    bool outOpen = true, errOpen = true;
-    while (outOpen || errOpen) {
-        pollfd fds[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};
-        if (::poll(fds, 2, 20000) <= 0) break;
-        char buffer[4096];
-        for (int i = 0; i < 2; ++i) {
-            if (!fds[i].revents) continue;
-            ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n <= 0) {
-                (i == 0 ? outOpen : errOpen) = false;
-                continue;
-            }
-            (i == 0 ? seen : result.err).append(buffer, static_cast<std::size_t>(n));
-        }
-        if (!sent && seen.find(marker) != std::string::npos) {
-            ::kill(pid, SIGINT);
-            sent = true;
-            sentAt = std::chrono::steady_clock::now();
-        }
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(out[0]);
-    ::close(err[0]);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (sent)
-        result.seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - sentAt).count();
-    else
-        result.seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() + 1000;
-    return result;
-}
-
 TEST(AnvilBatch, SigintStopsARunAsEscDoes) {
     TempDir dir;
     dir.write("p.mak", "^out{ echo started\n sleep 30\n echo never\n}");
-    Interrupted r = interruptWhenSeen({"-B", "-R", "p.mak"}, dir.path(), "started\n");
+    double seconds = 0;
+    ProgramResult r = testing_support::interruptWhenSeen({ANVIL_PROGRAM, "-B", "-R", "p.mak"},
+                                                         dir.path(), "started\n", &seconds);
     EXPECT_EQ(r.exitCode, 255);
-    EXPECT_LT(r.seconds, 10) << "the session was stopped, not waited for";
+    EXPECT_GE(seconds, 0) << "the run started";
+    EXPECT_LT(seconds, 10) << "the session was stopped, not waited for";
     EXPECT_NE(r.err.find("Interrupt-> user pressed ESC\n"), std::string::npos) << r.err;
 }
 

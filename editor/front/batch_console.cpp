@@ -1,0 +1,73 @@
+// Batch mode's console: boxes as lines on standard error, requests served on the batch loop.
+#include "editor/front/batch_console.h"
+
+#include "editor/core/command_ids.h"
+#include "editor/core/detab.h"
+#include "editor/core/editor.h"
+#include "editor/files/file_operation.h"
+#include "editor/files/file_session.h"
+#include "editor/script/script_requests.h"
+#include "editor/settings/command_line.h"
+#include "platform/files.h"
+
+namespace quillet::front {
+
+bool isErrorBox(const std::string& caption, Buttons buttons, Icon icon) {
+    if (icon != Icon::Error) return false;
+    if (buttons == Buttons::RetryCancel) return true;
+    return buttons == Buttons::Ok && caption != kDuplicateParameterCaption;
+}
+
+BatchConsole::BatchConsole(Editor& ed, FileSession& session, int boxFd)
+    : ed_(ed), session_(session), boxFd_(boxFd) {}
+
+int BatchConsole::messageBox(const std::string& caption, const std::string& text,
+                             Buttons buttons, Icon icon) {
+    if (isErrorBox(caption, buttons, icon)) errorShown_ = true;
+    {
+        std::lock_guard<std::mutex> lock(writing_);
+        platform::writeToStream(boxFd_, mb::boxLine(caption, text));
+    }
+    // Only the save question has these buttons: at shut-down it is answered No.
+    if (shuttingDown_ && buttons == Buttons::YesNoCancel) return mb::IdNo;
+    return mb::firstButton(boxStyle(buttons, icon));
+}
+
+int BatchConsole::clipboard(script::ClipboardOp op) {
+    return script::performClipboard(ed_, op);
+}
+
+bool BatchConsole::setClipboardText(const std::string& text) {
+    return clipboard_.writeText(text);
+}
+
+int BatchConsole::sendCommand(int commandId) {
+    if (commandId != cmd::DeTabAll) return 0;
+    std::uint32_t tabSize;
+    {
+        EditorLock::Guard guard(ed_.lock);
+        tabSize = workingTabSize(ed_);
+    }
+    static const std::atomic<bool> neverStopped{false};
+    detabAll(ed_, tabSize, escape_ ? *escape_ : neverStopped);
+    return 0;
+}
+
+bool BatchConsole::allowed(const std::string& name) const {
+    if (confinedTo_.empty()) return true;
+    const std::string path = resolveName(session_, name);
+    const std::string inside = confinedTo_ + "/";
+    if (path.compare(0, inside.size(), inside) != 0) return false;
+    return path.find("/../") == std::string::npos &&
+           (path.size() < 3 || path.compare(path.size() - 3, 3, "/..") != 0);
+}
+
+platform::ReturnCode BatchConsole::fileOperation(const std::string& name, std::uint32_t code) {
+    if (!name.empty() && !allowed(name)) {
+        showSystemError(name, platform::rc::AccessDenied);
+        return platform::rc::AccessDenied;
+    }
+    return quillet::fileOperation(ed_, session_, name, code);
+}
+
+} // namespace quillet::front

@@ -1,0 +1,147 @@
+// Batch mode: the program start without a window, the loop that serves the script's requests,
+// and the shut-down that saves nothing.
+#include "editor/front/batch_mode.h"
+
+#include "editor/dispatch/goto_line.h"
+#include "editor/files/file_commands.h"
+#include "editor/files/load_file.h"
+#include "editor/settings/settings_script_path.h"
+#include "platform/exit_list.h"
+#include "platform/file_info.h"
+#include "platform/profile.h"
+
+#include <csignal>
+#include <cstdio>
+
+namespace quillet::front {
+
+namespace {
+
+// How long one wait of the serving loop lasts when nothing happens (a request or the end of the
+// run cycle wakes it at once).
+constexpr std::chrono::milliseconds kServeWait{100};
+
+bool exists(const std::string& path) {
+    platform::FileInfo info;
+    return platform::queryPathInfo(path, info) == platform::rc::NoError;
+}
+
+} // namespace
+
+BatchRun::BatchRun(BatchConfig config)
+    : config_(std::move(config)), session_(makeFileSession()), console_(ed_, session_, config_.boxFd),
+      store_(config_.userProfilePath.empty() ? platform::Profile::userProfilePath()
+                                             : config_.userProfilePath) {
+    if (!config_.workingDirectory.empty()) session_.workingDirectory = config_.workingDirectory;
+    if (!config_.confinedTo.empty()) console_.confineFiles(config_.confinedTo);
+    ed_.ui = &console_;
+    ed_.clipboard = &console_.runClipboard();
+    ed_.insertMode = true; // the system's insert-mode setting
+}
+
+BatchRun::~BatchRun() {
+    std::lock_guard<std::mutex> lock(engineMutex_);
+    engine_.reset();
+    ed_.ui = nullptr;
+}
+
+void BatchRun::pressEscape() {
+    escape_ = true;
+    std::lock_guard<std::mutex> lock(engineMutex_);
+    if (engine_) engine_->signals().escape = true;
+}
+
+int BatchRun::run(const StartOptions& options) {
+    // Without a stored start-up script path the default is used: there is nobody to ask.
+    if (store_.load(ed_, session_, options) != 1) return kBatchFailed;
+    ed_.expandTabs = trueTabs(ed_);
+    const std::size_t regionSize = config_.regionSize ? config_.regionSize : editorRegionSize();
+    if (initializeEditor(ed_, regionSize) != platform::rc::NoError) return kBatchFailed;
+    {
+        std::lock_guard<std::mutex> lock(engineMutex_);
+        engine_.emplace(ed_, console_);
+        engine_->signals().escape = escape_.load();
+    }
+    console_.watchEscape(&engine_->signals().escape);
+
+    if (options.fileName) openStartFile(*options.fileName);
+    if (options.errorFile) openErrorFile(*options.errorFile);
+    // The place is taken before the script starts, so the script finds the cursor there.
+    if (options.position)
+        gotoLineColumn(ed_, kEditBuffer, options.position->line, options.position->column);
+    if (!console_.closeRequested()) runStartupScript(options);
+    shutDown();
+    return console_.errorShown() ? kBatchFailed : kBatchSucceeded;
+}
+
+void BatchRun::openStartFile(const std::string& name) {
+    const std::string path = resolveName(session_, name);
+    if (path.empty()) return;
+    if (exists(path)) {
+        if (openFile(ed_, session_, path, kEditBuffer)) session_.skipHistory = true;
+        return;
+    }
+    // A name that does not exist yet: the buffer is named and new, so a save creates the file.
+    EditorLock::Guard guard(ed_.lock);
+    FileState& f = ed_.files[kEditBuffer];
+    f.name = path;
+    f.isNamed = true;
+    f.isNew = true;
+}
+
+void BatchRun::openErrorFile(const std::string& name) {
+    const std::string path = resolveName(session_, name);
+    if (!path.empty() && exists(path)) loadFile(ed_, session_, path, kErrorBuffer);
+}
+
+void BatchRun::runStartupScript(const StartOptions& options) {
+    script::ScriptEngine& engine = *engine_;
+    const std::string folder = store_.scriptDirectory();
+    engine.setScriptDirectory(folder);
+    engine.setStepLimit(config_.stepLimit);
+    engine.armTrace(options.traceLog);
+    const std::string path = options.script ? resolveScriptName(folder, *options.script)
+                                            : store_.settings().scriptPath;
+    if (!engine.loadFile(path)) return;
+    if (engine.requestRun(script::RunOrigin::Startup))
+        serveUntilIdle();
+    else
+        engine.runNow(script::RunOrigin::Startup); // no thread could be made: run it here
+}
+
+void BatchRun::serveUntilIdle() {
+    script::ScriptEngine& engine = *engine_;
+    const auto started = std::chrono::steady_clock::now();
+    while (!engine.idle()) {
+        engine.serveRequests(kServeWait);
+        if (config_.escapeAfter.count() > 0 &&
+            std::chrono::steady_clock::now() - started >= config_.escapeAfter)
+            engine.signals().escape = true;
+    }
+}
+
+void BatchRun::shutDown() {
+    console_.beginShutDown();
+    if (engine_) engine_->stop(true);
+    // The save question, answered No; a text the script left unchanged is not touched at all
+    // (not even its jump marks are stored).
+    if (ed_.files[kEditBuffer].modificationCount != 0) checkBeforeDiscard(ed_, session_);
+}
+
+int runBatchProgram(const std::vector<std::string>& args) {
+    // Boxes written to a pipe that closed early must not end the program before its clean-up.
+    std::signal(SIGPIPE, SIG_IGN);
+    BatchRun run;
+    StartOptions options;
+    if (parseStartOptions(args, options, run.console()) != 0) return kBadCommandLine;
+    if (options.partner) {
+        std::fputs("quillet: -W links to a window, and batch mode (-B) has none\n", stderr);
+        return kBadCommandLine;
+    }
+    // SIGINT, SIGTERM and SIGHUP hold Escape down: the script ends with "script interrupted by
+    // user" and the program shuts down as after any run; a second signal ends the program.
+    platform::InterruptOnExitSignals interruption([&run] { run.pressEscape(); });
+    return run.run(options);
+}
+
+} // namespace quillet::front

@@ -247,6 +247,17 @@ ReturnCode WindowListener::listenAt(const std::string& path, WindowHandle handle
     }
     ScopedFd s{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
     if (s.fd < 0) return fromErrno(errno);
+    // The socket is bound under a name of its own and only takes the window's name once it
+    // listens: a sender that sees the name can always connect (a socket bound but not yet
+    // listening would refuse it). A path too long for that extra name is bound directly.
+    const std::string building = path + ".new";
+    sockaddr_un buildingAddress;
+    const bool renamed = socketAddress(building, buildingAddress);
+    if (renamed) {
+        ::unlink(building.c_str());
+        address = buildingAddress;
+    }
+    const std::string& bound = renamed ? building : path;
     if (::bind(s.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return fromErrno(errno);
     ScopedFd poller{::epoll_create1(EPOLL_CLOEXEC)};
@@ -254,9 +265,10 @@ ReturnCode WindowListener::listenAt(const std::string& path, WindowHandle handle
     event.events = EPOLLIN;
     event.data.fd = s.fd;
     if (::listen(s.fd, SOMAXCONN) != 0 || poller.fd < 0 ||
-        ::epoll_ctl(poller.fd, EPOLL_CTL_ADD, s.fd, &event) != 0) {
+        ::epoll_ctl(poller.fd, EPOLL_CTL_ADD, s.fd, &event) != 0 ||
+        (renamed && ::rename(building.c_str(), path.c_str()) != 0)) {
         ReturnCode code = fromErrno(errno);
-        ::unlink(path.c_str());
+        ::unlink(bound.c_str());
         return code;
     }
     listener_ = s.take();

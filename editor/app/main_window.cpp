@@ -163,7 +163,7 @@ void MainWindow::startScripts() {
         script::ScriptEngine& e = scripts_->engine();
         e.armTrace(!e.traceArmed());
     };
-    scripts_->runStartup(options_.script ? &*options_.script : nullptr);
+    scripts_->runStartup(options_);
 }
 
 void MainWindow::loadStartFile(const std::string& name) {

@@ -19,7 +19,6 @@
 #include <QMenu>
 #include <QTimer>
 
-#include <filesystem>
 
 namespace quillet::app {
 
@@ -63,15 +62,10 @@ platform::ReturnCode ScriptWindow::runFile(const std::string& path, RunOrigin or
     return start(origin) ? platform::rc::NoError : platform::rc::Busy;
 }
 
-void ScriptWindow::runStartup(const std::string* namedScript) {
-    if (namedScript) {
-        runFile(resolveScriptName(scriptDirectory(), *namedScript), RunOrigin::Startup);
-        return;
-    }
-    const std::string path = window_.settingsStore().settings().scriptPath;
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return;
-    runFile(path, RunOrigin::Startup);
+void ScriptWindow::runStartup(const StartOptions& options) {
+    const std::string path = startupScriptToRun(options, scriptDirectory(),
+                                                window_.settingsStore().settings().scriptPath);
+    if (!path.empty()) runFile(path, RunOrigin::Startup);
 }
 
 void ScriptWindow::runTypedScript() {

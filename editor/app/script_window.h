@@ -10,6 +10,7 @@
 
 #include "editor/script/script_engine.h"
 #include "editor/script/script_library.h"
+#include "editor/settings/command_line.h"
 
 #include <QObject>
 
@@ -32,10 +33,8 @@ public:
     bool idle() const { return engine_.idle(); }
 
     // ---- The origins of a run (on the GUI thread).
-    // The start-up script: the -S script, resolved against the script directory, or else the
-    // start-up script path itself. A start-up script path that names no file runs nothing,
-    // quietly: a new user has none yet.
-    void runStartup(const std::string* namedScript);
+    // Runs the script the program start runs (startupScriptToRun), if any.
+    void runStartup(const StartOptions& options);
     // Alt+X: the typed script, at once; the dialog opens only when the text cannot be stored.
     void runTypedScript();
     // Ctrl+R: the loaded script again, when it holds at least two bytes.

@@ -100,9 +100,8 @@ void BatchRun::runStartupScript(const StartOptions& options) {
     engine.setScriptDirectory(folder);
     engine.setStepLimit(config_.stepLimit);
     engine.armTrace(options.traceLog);
-    const std::string path = options.script ? resolveScriptName(folder, *options.script)
-                                            : store_.settings().scriptPath;
-    if (!engine.loadFile(path)) return;
+    const std::string path = startupScriptToRun(options, folder, store_.settings().scriptPath);
+    if (path.empty() || !engine.loadFile(path)) return;
     if (engine.requestRun(script::RunOrigin::Startup))
         serveUntilIdle();
     else

@@ -1,6 +1,9 @@
 // The start-up script path's default, its directory, and script name resolution.
 #include "editor/settings/settings_script_path.h"
 
+#include "editor/settings/command_line.h"
+
+#include "platform/file_info.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 
@@ -24,6 +27,16 @@ std::string resolveScriptName(std::string_view scriptDirectory, std::string_view
     std::string path = platform::resolvePath(scriptDirectory, name);
     if (path.size() > kLongestScriptPath) return {};
     return path;
+}
+
+std::string startupScriptToRun(const StartOptions& options, std::string_view scriptDirectory,
+                               const std::string& scriptPath) {
+    if (options.script) return resolveScriptName(scriptDirectory, *options.script);
+    if (options.scriptPath) return scriptPath;
+    platform::FileInfo info;
+    if (scriptPath.empty() || platform::queryPathInfo(scriptPath, info) != platform::rc::NoError)
+        return {};
+    return scriptPath;
 }
 
 } // namespace quillet

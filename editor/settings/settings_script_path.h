@@ -23,4 +23,14 @@ std::string scriptDirectoryOf(std::string_view scriptPath);
 // so a cut name can never name another script).
 std::string resolveScriptName(std::string_view scriptDirectory, std::string_view name);
 
+struct StartOptions;
+
+// The script the program start runs, in the window and in batch mode alike: the -S script
+// resolved against the script directory, else the start-up script path. Empty when the start
+// runs nothing: a start-up script path that names no file is passed over without a box (a new
+// user has none yet, and would otherwise be told so at every start), unless -@ named it for
+// this run. A -S script that cannot be loaded is shown by the load's box, as any other.
+std::string startupScriptToRun(const StartOptions& options, std::string_view scriptDirectory,
+                               const std::string& scriptPath);
+
 } // namespace quillet

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -198,6 +200,35 @@ TEST(QuilletBatch, Scenarios) {
             EXPECT_FALSE(fileExists(dir.file("file.txt")));
         }
     }
+}
+
+// The start-up script path: one that names no file is passed over without a box (a new user
+// has none), unless -@ named it for this run; without -@ the default in the configuration
+// folder runs when it exists.
+TEST(QuilletBatch, AStartUpScriptThatIsMissingRunsNothingUnlessNamed) {
+    TempDir dir;
+    dir.write("file.txt", "text\n");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    const std::string defaultScript = std::string(config) + "/quillet/MAIN.SCR";
+    fs::remove(defaultScript);
+
+    ProgramResult r = quillet({"-B", "file.txt"}, dir.path());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+
+    r = quillet({"-B", "-@" + dir.file("none.scr"), "file.txt"}, dir.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, dir.file("none.scr") + ": " + rcText(2) + "\n");
+
+    fs::create_directories(fs::path(defaultScript).parent_path());
+    std::ofstream(defaultScript, std::ios::binary)
+        << "ins(\"default \", 1);\nfile(save, \"\");\n";
+    r = quillet({"-B", "file.txt"}, dir.path());
+    fs::remove(defaultScript);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readFile(dir.file("file.txt")), "default text\n");
 }
 
 // -L arms the trace log for the start-up run: script.log in the script folder tells each

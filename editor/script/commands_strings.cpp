@@ -1,6 +1,7 @@
 // Numbers and strings, the cat text and time: substr, strlen, _atol, _ltoa, toupper, tolower,
 // strf, chpos, version, cat, copycat, freecat, get_time, sleep.
 #include "editor/script/command_table.h"
+#include "editor/core/editor.h"
 #include "editor/script/interpreter.h"
 #include "editor/script/strf_format.h"
 
@@ -93,8 +94,11 @@ void cmdStrf(Interpreter& in, CommandHead& h, Slot& r) {
         }
         values.push_back(fv);
     }
+    // The result must fit the string store that every text passes through.
+    std::optional<std::string> text = formatText(f.view(), values, in.editor().regionSize);
+    if (!text) in.fail(ScriptError::AllocateFailed);
     std::string& area = in.formatArea();
-    area = formatText(f.view(), values);
+    area = std::move(*text);
     r.setText(area.data(), static_cast<std::uint32_t>(area.size()));
 }
 

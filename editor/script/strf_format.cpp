@@ -105,8 +105,12 @@ void formatInteger(std::string& out, const Spec& s, char conv, std::int32_t valu
 
 } // namespace
 
-std::string formatText(std::string_view f, std::span<const FormatValue> values) {
+std::optional<std::string> formatText(std::string_view f, std::span<const FormatValue> values,
+                                      std::size_t limit) {
     std::string out;
+    // A width or a precision is checked before it is filled, the whole after each piece: the
+    // text never grows far past the limit.
+    const auto tooLong = [&](std::int64_t n) { return n > 0 && static_cast<std::uint64_t>(n) > limit; };
     Values next(values);
     std::size_t i = 0;
     while (i < f.size()) {
@@ -146,6 +150,7 @@ std::string formatText(std::string_view f, std::span<const FormatValue> values) 
         while (i < f.size() && f[i] != '\0' && std::strchr("hlLqjzt", f[i]))
             ++i;
         const char conv = i < f.size() ? f[i] : '\0';
+        if (tooLong(s.width) || tooLong(s.precision)) return std::nullopt;
         switch (conv) {
         case 'd': case 'i': case 'u': case 'x': case 'X': case 'o':
             formatInteger(out, s, conv, next.integer());
@@ -166,8 +171,10 @@ std::string formatText(std::string_view f, std::span<const FormatValue> values) 
             // "%n", an unknown conversion or a cut-off specification: copied as written.
             if (i < f.size()) ++i;
             out.append(f.substr(start, i - start));
+            if (out.size() > limit) return std::nullopt;
             continue;
         }
+        if (out.size() > limit) return std::nullopt;
         ++i;
     }
     return out;

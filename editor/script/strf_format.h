@@ -4,10 +4,14 @@
 // takes a string (an integer is written in decimal). Flags (- + blank # 0), a width and a
 // precision (digits or *) and the length letters h, l, L, q, j, z, t are read as usual; "%%" is
 // a percent sign; "%n", unknown conversions and a cut-off specification are copied as written.
-// Conversions beyond the values given take 0 or an empty string. The result has any length.
+// Conversions beyond the values given take 0 or an empty string. The result has any length up to
+// `limit` bytes; a longer one (a width or precision beyond it, or too many texts) is not made.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +24,8 @@ struct FormatValue {
     std::string_view text;
 };
 
-std::string formatText(std::string_view format, std::span<const FormatValue> values);
+std::optional<std::string> formatText(std::string_view format,
+                                      std::span<const FormatValue> values,
+                                      std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 } // namespace quillet::script

@@ -77,6 +77,13 @@ TEST_F(StringsTest, StrfFormatsIntoTheFormatArea) {
     run("strf(\"<%5s>\", \"ab\"); set(hp1, strlen(strftxt));");
     EXPECT_EQ(reg(1), 7);
     EXPECT_EQ(text("strf(5, 1)"), "strf format data is not a string | strf(5, 1)");
+    // A result the string store could not hold is never made, by its width or its precision.
+    expectRuns({
+        {"set(a, strf(\"%2000000000d\", 1));",
+         "command failed to allocate text buffer | strf(\"%2000000000d\", 1)"},
+        {"set(a, strf(\"%.2000000000d\", 1));",
+         "command failed to allocate text buffer | strf(\"%.2000000000d\", 1)"},
+    });
 }
 
 TEST(StrfFormat, ConversionsFlagsWidthsAndPrecisions) {
@@ -108,7 +115,14 @@ TEST(StrfFormat, ConversionsFlagsWidthsAndPrecisions) {
         SCOPED_TRACE(c.format);
         EXPECT_EQ(formatText(c.format, c.values), c.expected);
     }
-    EXPECT_EQ(formatText("%2000d", std::vector<FormatValue>{five}).size(), 2000u);
+    EXPECT_EQ(formatText("%2000d", std::vector<FormatValue>{five})->size(), 2000u);
+    // Up to the limit and no further, by a width, a precision or the texts given.
+    const FormatValue text{true, 0, "0123456789"};
+    EXPECT_EQ(formatText("%2000d", std::vector<FormatValue>{five}, 2000)->size(), 2000u);
+    EXPECT_EQ(formatText("%2001d", std::vector<FormatValue>{five}, 2000), std::nullopt);
+    EXPECT_EQ(formatText("%.2001d", std::vector<FormatValue>{five}, 2000), std::nullopt);
+    EXPECT_EQ(formatText("%s%s", std::vector<FormatValue>{text, text}, 20), "01234567890123456789");
+    EXPECT_EQ(formatText("%s%s%s", std::vector<FormatValue>{text, text, text}, 20), std::nullopt);
 }
 
 TEST_F(StringsTest, TheCatTextGrowsUntilFreed) {

@@ -61,6 +61,7 @@ int runBatch(const std::string& work, const quillet::StartOptions& options,
     config.workingDirectory = work;
     config.regionSize = std::size_t(4) << 20;
     config.stepLimit = 50000;
+    config.shellCommands = false; // a fuzzed script never starts a shell
     config.escapeAfter = std::chrono::milliseconds(300);
     config.confinedTo = work;
     int status;

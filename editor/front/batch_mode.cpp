@@ -99,6 +99,7 @@ void BatchRun::runStartupScript(const StartOptions& options) {
     const std::string folder = store_.scriptDirectory();
     engine.setScriptDirectory(folder);
     engine.setStepLimit(config_.stepLimit);
+    engine.allowShellCommands(config_.shellCommands);
     engine.armTrace(options.traceLog);
     const std::string path = startupScriptToRun(options, folder, store_.settings().scriptPath);
     if (path.empty() || !engine.loadFile(path)) return;

@@ -37,6 +37,8 @@ struct BatchConfig {
     std::uint64_t stepLimit = script::kNoStepLimit;
     // Escape goes down when a run has taken this long (0: never); the fuzz driver's sleep limit.
     std::chrono::milliseconds escapeAfter{0};
+    // Whether system() may start shell commands; the fuzz driver forbids them.
+    bool shellCommands = true;
     // Keeps the file operations inside this folder (empty: anywhere); see BatchConsole.
     std::string confinedTo;
 };
@@ -71,14 +73,9 @@ private:
     SettingsStore store_;
     std::atomic<bool> escape_{false};
     std::mutex engineMutex_; // the engine's coming and going, against pressEscape
-    // The engine as this run holds it: final, so that ending it in place is plainly right.
-    class HeldEngine final : public script::ScriptEngine {
-    public:
-        using ScriptEngine::ScriptEngine;
-    };
     // Made once the regions exist; it ends (and joins its thread) before the editor goes. Held
     // in place: the engine is neither copied nor moved.
-    std::optional<HeldEngine> engine_;
+    std::optional<script::ScriptEngine> engine_;
 };
 
 // `quillet -B`: the command line (87 when it is bad, or when it asks for a window link), then

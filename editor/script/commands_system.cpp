@@ -92,6 +92,7 @@ void cmdFile(Interpreter& in, CommandHead& h, Slot& r) {
 void cmdSystem(Interpreter& in, CommandHead& h, Slot& r) {
     const Piece command = in.stringArgument(h, 0, LineEnds::SingleLf);
     platform::Session session;
+    if (!in.shellCommandsAllowed()) return r.setNumber(-1);
     if (session.start(platform::shellCommand(std::string(beforeNul(command.view())))) != 0)
         return r.setNumber(-1);
     std::atomic<bool> halt{false};

@@ -90,6 +90,8 @@ public:
     const std::string& scriptDirectory() const { return scriptDirectory_; }
     // Statements and loop passes allowed per run (kNoStepLimit: no limit).
     void setStepLimit(std::uint64_t steps) { stepLimit_ = steps; }
+    void allowShellCommands(bool allowed) { shellCommands_ = allowed; }
+    bool shellCommandsAllowed() const { return shellCommands_; }
     void armTrace(bool armed) { traceArmed_ = armed; }
     bool traceArmed() const { return traceArmed_; }
     void setVersionText(std::string v) { version_ = std::move(v); }
@@ -309,6 +311,7 @@ private:
     std::uint32_t nesting_ = 0;
     std::uint64_t steps_ = 0;
     std::uint64_t stepLimit_ = kNoStepLimit;
+    bool shellCommands_ = true;
 
     std::string scriptDirectory_;
     std::string version_;

@@ -47,6 +47,10 @@ void ScriptEngine::setStepLimit(std::uint64_t steps) {
     interpreter_.setStepLimit(steps);
 }
 
+void ScriptEngine::allowShellCommands(bool allowed) {
+    interpreter_.allowShellCommands(allowed);
+}
+
 void ScriptEngine::armTrace(bool armed) {
     interpreter_.armTrace(armed);
 }

@@ -44,7 +44,7 @@ struct EngineOptions {
     std::size_t stackSize = std::size_t(16) << 20;
 };
 
-class ScriptEngine : private RequestChannel {
+class ScriptEngine final : private RequestChannel {
 public:
     ScriptEngine(Editor& ed, ScriptHost& host, EngineOptions options = {});
     ~ScriptEngine();
@@ -61,6 +61,9 @@ public:
     std::uint32_t scriptLength() const { return store_.length(); }
     void setScriptDirectory(std::string dir);
     void setStepLimit(std::uint64_t steps);
+    // Whether system() may start shell commands (it may unless a driver of arbitrary scripts,
+    // such as the fuzz target, forbids it; system() then answers -1, as when no shell starts).
+    void allowShellCommands(bool allowed);
     // Arms the trace log for the next run ("Create script trace log", option -L).
     void armTrace(bool armed);
     bool traceArmed() const;

@@ -177,6 +177,13 @@ TEST_F(WindowCommandsTest, SystemRunsTheScriptsCommandAndAnswersItsStatus) {
     EXPECT_EQ(reg(3), 128 + 9);
     EXPECT_EQ(run("system(1);"),
               std::vector<std::string>{"argument must be a string | system(1)"});
+
+    // A driver of arbitrary scripts forbids shell commands: system() answers -1, runs nothing.
+    engine.allowShellCommands(false);
+    const std::string forbidden = dir.file("forbidden.txt");
+    EXPECT_TRUE(run("set(hp4, system(\"touch '" + forbidden + "'\"));").empty());
+    EXPECT_EQ(reg(4), -1);
+    EXPECT_FALSE(testing_support::fileExists(forbidden));
 }
 
 TEST_F(WindowCommandsTest, SystemEndsOnEscape) {

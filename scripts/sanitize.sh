@@ -10,11 +10,12 @@ westholm_install_packages "${WESTHOLM_PACKAGES[@]}"
 suppressions=$PWD/tests/sanitizers
 
 # The test programs with threads of their own: make runs and their capture, anvil's window and
-# job runner, De-Tab's worker, the find threads, the window link and the edit link, exit lists.
-# A new program with threads (the script interpreter's) goes here too.
+# job runner, De-Tab's worker, the find threads, the window link and the edit link, exit lists,
+# the script thread (alone, in batch mode and under quillet's window), the build plug-in's thread.
+# A new program with threads goes here too.
 THREADED_TESTS=(platform_tests editor_core_tests editor_files_tests editor_link_tests
-                editor_find_tests editor_script_tests editor_front_tests anvil_engine_tests
-                anvil_window_tests anvbuild_tests)
+                editor_find_tests editor_script_tests editor_front_tests editor_app_tests
+                anvil_engine_tests anvil_window_tests anvbuild_tests)
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer: the whole suite (build-asan/)"
 westholm_configure build-asan -DWESTHOLM_SANITIZE=address -DWESTHOLM_BENCH=OFF

@@ -24,7 +24,12 @@ namespace quillet {
 namespace {
 
 void repaint(Dispatcher& d) {
-    d.ed.scroll.repaint = Repaint::WholeWindow;
+    {
+        // A command may have started a script run (Execute in a script dialog), whose thread
+        // changes the scroll state under the lock from then on.
+        EditorLock::Guard guard(d.ed.lock);
+        d.ed.scroll.repaint = Repaint::WholeWindow;
+    }
     d.win().requestRepaint();
 }
 

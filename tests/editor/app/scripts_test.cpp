@@ -228,9 +228,8 @@ TEST_F(ScriptWindowTest, CloseInAScriptAndOptionXCloseTheWindow) {
     options.script = "QUIT.SCR";
     options.exitAfterScript = true;
     auto window = open(options);
-    bool closed = false;
-    window->closed = [&] { closed = true; };
-    EXPECT_TRUE(testing_support::waitUntil([&] { return closed; }));
+    // The start-up run may have ended, and closed the window, while open() settled.
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !window->isVisible(); }));
     EXPECT_EQ(testing_support::readFile(dir.file("text.c")).substr(0, 1), "x");
 
     auto second = openText("|");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -281,11 +282,13 @@ TEST(QuilletBatch, BadCommandLinesEndWith87) {
 TEST(QuilletBatch, SigintInterruptsAScriptThatLoopsForEver) {
     TempDir dir;
     dir.write("file.txt", "kept\n");
-    const std::pair<const char*, const char*> loops[] = {
-        {"while(1) { nul(); }\n", "script interrupted by user: while(1)\n"},
-        {"ins(\"lost\", 1);\nwhile(1) { sleep(1000); }\n", nullptr},
+    // The box names the statement or the loop that saw Escape: either, as the timing falls.
+    const std::pair<const char*, std::vector<std::string>> loops[] = {
+        {"while(1) { nul(); }\n",
+         {"script interrupted by user: while(1)\n", "script interrupted by user: nul()\n"}},
+        {"ins(\"lost\", 1);\nwhile(1) { sleep(1000); }\n", {}},
     };
-    for (const auto& [loop, box] : loops) {
+    for (const auto& [loop, boxes] : loops) {
         SCOPED_TRACE(loop);
         dir.write("main.scr", std::string("ok_box(\"started\", \"loop\", noicon);\n") + loop);
         double seconds = -1;
@@ -295,8 +298,10 @@ TEST(QuilletBatch, SigintInterruptsAScriptThatLoopsForEver) {
         EXPECT_GE(seconds, 0) << "the script started";
         EXPECT_EQ(r.exitCode, 1) << r.err;
         EXPECT_EQ(r.err.rfind("started: loop\nscript interrupted by user: ", 0), 0u) << r.err;
-        if (box) {
-            EXPECT_NE(r.err.find(box), std::string::npos) << r.err;
+        if (!boxes.empty()) {
+            const std::size_t at = r.err.find("script interrupted by user: ");
+            const std::string last = at == std::string::npos ? r.err : r.err.substr(at);
+            EXPECT_TRUE(std::find(boxes.begin(), boxes.end(), last) != boxes.end()) << r.err;
         }
         EXPECT_EQ(readFile(dir.file("file.txt")), "kept\n");
     }

@@ -23,20 +23,20 @@ namespace {
 
 // ---- the keys of a row
 
-constexpr KeySpec ctrl(std::uint32_t first, std::uint32_t last = 0) {
+constexpr KeyPattern ctrl(std::uint32_t first, std::uint32_t last = 0) {
     return {KeyClass::Ctrl, first, last ? last : first, 0, 0};
 }
-constexpr KeySpec alt(std::uint32_t first, std::uint32_t last = 0) {
+constexpr KeyPattern alt(std::uint32_t first, std::uint32_t last = 0) {
     return {KeyClass::Alt, first, last ? last : first, 0, 0};
 }
-constexpr KeySpec shiftAlt(std::uint32_t key) {
+constexpr KeyPattern shiftAlt(std::uint32_t key) {
     return {KeyClass::ShiftAlt, key, key, 0, 0};
 }
-constexpr KeySpec ctrlShift(std::uint32_t first, std::uint32_t last) {
+constexpr KeyPattern ctrlShift(std::uint32_t first, std::uint32_t last) {
     return {KeyClass::CtrlShift, first, last, 0, 0};
 }
 // A virtual key with the modifiers that must be held and those that must not.
-constexpr KeySpec vk(std::uint16_t key, std::uint16_t held = 0, std::uint16_t notHeld = 0) {
+constexpr KeyPattern vk(std::uint16_t key, std::uint16_t held = 0, std::uint16_t notHeld = 0) {
     return {KeyClass::VirtualKey, key, key, held, notHeld};
 }
 
@@ -220,22 +220,22 @@ void cutBlock(KeyHit& h) {
     b.selectionActive = 0;
 }
 
-constexpr KeyRow post(KeySpec keys, Rule rule, int command, const char* help = "") {
+constexpr KeyRow post(KeyPattern keys, Rule rule, int command, const char* help = "") {
     return {keys, rule, KeyDoes::Post, command, nullptr, 0, help};
 }
-constexpr KeyRow run(KeySpec keys, Rule rule, int command, const char* help) {
+constexpr KeyRow run(KeyPattern keys, Rule rule, int command, const char* help) {
     return {keys, rule, KeyDoes::Run, command, nullptr, 0, help};
 }
-constexpr KeyRow edit(KeySpec keys, Rule rule, void (*action)(KeyHit&), const char* help = "") {
+constexpr KeyRow edit(KeyPattern keys, Rule rule, void (*action)(KeyHit&), const char* help = "") {
     return {keys, rule, KeyDoes::Edit, 0, action, 0, help};
 }
-constexpr KeyRow move(KeySpec keys, void (*action)(KeyHit&), const char* help = "") {
+constexpr KeyRow move(KeyPattern keys, void (*action)(KeyHit&), const char* help = "") {
     return {keys, rule::kCursorKeys, KeyDoes::Move, 0, action, 0, help};
 }
-constexpr KeyRow script(KeySpec keys, int slot, const char* help) {
+constexpr KeyRow script(KeyPattern keys, int slot, const char* help) {
     return {keys, rule::kNoScriptRunning, KeyDoes::RunScript, 0, nullptr, slot, help};
 }
-constexpr KeyRow nothing(KeySpec keys) {
+constexpr KeyRow nothing(KeyPattern keys) {
     return {keys, rule::kAlways, KeyDoes::Nothing, 0, nullptr, 0, ""};
 }
 
@@ -339,7 +339,7 @@ std::uint32_t keyCode(const KeyEvent& e, KeyClass keyClass) {
     return c;
 }
 
-bool matches(const KeySpec& keys, KeyClass keyClass, std::uint32_t code, const KeyEvent& e) {
+bool matches(const KeyPattern& keys, KeyClass keyClass, std::uint32_t code, const KeyEvent& e) {
     if (keys.keyClass != keyClass || code < keys.first || code > keys.last) return false;
     const std::uint16_t modifiers = e.flags & (KC_SHIFT | KC_CTRL | KC_ALT);
     return (modifiers & keys.held) == keys.held && (modifiers & keys.notHeld) == 0;
@@ -472,7 +472,7 @@ std::string keyHelp(const KeyRow& row) {
     return text;
 }
 
-std::string keyText(const KeySpec& keys) {
+std::string keyText(const KeyPattern& keys) {
     std::string modifiers;
     switch (keys.keyClass) {
     case KeyClass::Ctrl:

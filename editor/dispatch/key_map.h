@@ -21,7 +21,7 @@ struct Dispatcher;
 // The keys of a row: a key class and the character (in lower case, '0' for the top row's zero
 // key) or the virtual key, or a run of them from `first` to `last`. Rows of virtual keys also say
 // which of Shift, Ctrl and Alt must be held and which must not; the others may be.
-struct KeySpec {
+struct KeyPattern {
     KeyClass keyClass = KeyClass::None;
     std::uint32_t first = 0;
     std::uint32_t last = 0;
@@ -47,7 +47,7 @@ enum class KeyDoes : std::uint8_t {
 };
 
 struct KeyRow {
-    KeySpec keys;
+    KeyPattern keys;
     Rule rule;
     KeyDoes does = KeyDoes::Nothing;
     int command = 0;                 // Post, Run
@@ -74,7 +74,7 @@ void runKeyRow(const KeyRow& row, KeyHit& hit);
 // Whether a row can act in this build: its command exists, its scripts exist.
 bool keyRowAvailable(const KeyRow& row);
 // The keys of a row as the help shows them: "Ctrl+F", "Shift+Tab", "Alt+1 ... Alt+8".
-std::string keyText(const KeySpec& keys);
+std::string keyText(const KeyPattern& keys);
 // What a row does, for the keys help: its own text, else its command's menu text ("Find...");
 // empty for rows the help leaves out.
 std::string keyHelp(const KeyRow& row);

@@ -7,7 +7,7 @@ namespace quillet::script {
 
 namespace {
 
-struct Spec {
+struct Conversion {
     bool left = false, plus = false, blank = false, alternate = false, zero = false;
     std::int64_t width = 0;
     std::int64_t precision = -1; // none
@@ -58,7 +58,7 @@ void pad(std::string& out, std::int64_t n, char c) {
 }
 
 // Places `body` (already with its precision) in the width, with its sign or prefix.
-void justify(std::string& out, const Spec& s, std::string_view prefix, std::string_view body,
+void justify(std::string& out, const Conversion& s, std::string_view prefix, std::string_view body,
              bool zeroAllowed) {
     const std::int64_t fill = s.width - static_cast<std::int64_t>(prefix.size() + body.size());
     if (s.left) {
@@ -76,7 +76,7 @@ void justify(std::string& out, const Spec& s, std::string_view prefix, std::stri
     }
 }
 
-void formatInteger(std::string& out, const Spec& s, char conv, std::int32_t value) {
+void formatInteger(std::string& out, const Conversion& s, char conv, std::int32_t value) {
     const bool isSigned = conv == 'd' || conv == 'i';
     const std::uint32_t magnitude =
         isSigned && value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
@@ -126,7 +126,7 @@ std::optional<std::string> formatText(std::string_view f, std::span<const Format
             ++i;
             continue;
         }
-        Spec s;
+        Conversion s;
         for (; i < f.size() && std::strchr("-+ #0", f[i]) && f[i] != '\0'; ++i) {
             switch (f[i]) {
             case '-': s.left = true; break;
@@ -168,7 +168,8 @@ std::optional<std::string> formatText(std::string_view f, std::span<const Format
             break;
         }
         default:
-            // "%n", an unknown conversion or a cut-off specification: copied as written.
+            // "%n", an unknown conversion, or one cut off by the end of the format: copied as
+            // written.
             if (i < f.size()) ++i;
             out.append(f.substr(start, i - start));
             if (out.size() > limit) return std::nullopt;

@@ -3,9 +3,10 @@
 // Conversions d, i, u, x, X, o and c take integers (a string gives its first byte's code); s
 // takes a string (an integer is written in decimal). Flags (- + blank # 0), a width and a
 // precision (digits or *) and the length letters h, l, L, q, j, z, t are read as usual; "%%" is
-// a percent sign; "%n", unknown conversions and a cut-off specification are copied as written.
-// Conversions beyond the values given take 0 or an empty string. The result has any length up to
-// `limit` bytes; a longer one (a width or precision beyond it, or too many texts) is not made.
+// a percent sign; "%n", unknown conversions and a conversion cut off by the end of the format
+// are copied as written. Conversions beyond the values given take 0 or an empty string. The
+// result has any length up to `limit` bytes; a longer one (a width or precision beyond it, or
+// too many texts) is not made.
 #pragma once
 
 #include <cstddef>

@@ -76,9 +76,9 @@ TEST_F(DispatchTest, GotoLineByKeyAndByMenuFollowOneRule) {
 TEST(KeyMap, NoRowIsHiddenBehindAnEarlierOne) {
     const std::span<const KeyRow> rows = keyMap();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const KeySpec& later = rows[i].keys;
+        const KeyPattern& later = rows[i].keys;
         for (std::size_t j = 0; j < i; ++j) {
-            const KeySpec& earlier = rows[j].keys;
+            const KeyPattern& earlier = rows[j].keys;
             bool covers = earlier.keyClass == later.keyClass && earlier.first <= later.first &&
                           earlier.last >= later.last &&
                           (later.held & earlier.held) == earlier.held &&

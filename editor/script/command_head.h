@@ -18,7 +18,7 @@ inline constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
 // How the text after a block command's head is shaped.
 enum class BlockShape : std::uint8_t { Unknown, Empty, Single, Braced };
 
-// The parsed head (the design's command frame) and the facts worked out about its text on first
+// The parsed head (the command's frame) and the facts worked out about its text on first
 // use; the script text never changes during a run, so they hold until the next load.
 struct CommandHead {
     std::uint32_t pos = 0; // first character of the name

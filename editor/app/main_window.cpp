@@ -21,7 +21,6 @@
 #include "editor/dispatch/goto_line.h"
 #include "editor/dispatch/menu_state.h"
 #include "editor/files/file_commands.h"
-#include "editor/files/load_file.h"
 #include "editor/files/statistics.h"
 #include "editor/files/window_title.h"
 #include "editor/settings/settings_script_path.h"
@@ -38,7 +37,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <filesystem>
 
 namespace quillet::app {
 
@@ -55,10 +53,6 @@ QString plainItemText(const std::string& text) {
     return out;
 }
 
-bool fileExists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
 
 } // namespace
 
@@ -167,32 +161,14 @@ void MainWindow::startScripts() {
 }
 
 void MainWindow::loadStartFile(const std::string& name) {
-    std::string path = resolveName(session_, name);
-    if (path.empty()) {
+    if (openStartFile(ed_, session_, name) == StartFile::Loaded)
+        d_.loadedFromList = true;
+    else
         refreshTitle();
-    } else if (fileExists(path)) {
-        if (openFile(ed_, session_, path, kEditBuffer)) {
-            d_.loadedFromList = true;
-            session_.skipHistory = true;
-        } else {
-            refreshTitle();
-        }
-    } else {
-        // A name that does not exist yet: the buffer is named and new, so the first save
-        // creates the file.
-        EditorLock::Guard guard(ed_.lock);
-        FileState& f = ed_.files[kEditBuffer];
-        f.name = path;
-        f.isNamed = true;
-        f.isNew = true;
-        refreshTitle();
-    }
 }
 
 void MainWindow::loadErrorFile(const std::string& name) {
-    std::string path = resolveName(session_, name);
-    if (path.empty() || !fileExists(path)) return;
-    if (loadFile(ed_, session_, path, kErrorBuffer) == platform::rc::NoError) errorListLoaded(d_);
+    if (openStartErrorFile(ed_, session_, name)) errorListLoaded(d_);
 }
 
 void MainWindow::linkToPartner(platform::WindowHandle partner) {

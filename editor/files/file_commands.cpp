@@ -155,4 +155,26 @@ ReturnCode saveUnderName(Editor& ed, FileSession& session, int index, const std:
     return code;
 }
 
+StartFile openStartFile(Editor& ed, FileSession& session, const std::string& name) {
+    const std::string path = resolveName(session, name);
+    if (path.empty()) return StartFile::Unusable;
+    if (exists(path)) {
+        if (!openFile(ed, session, path, kEditBuffer)) return StartFile::NotLoaded;
+        session.skipHistory = true;
+        return StartFile::Loaded;
+    }
+    EditorLock::Guard guard(ed.lock);
+    FileState& f = ed.files[kEditBuffer];
+    f.name = path;
+    f.isNamed = true;
+    f.isNew = true;
+    return StartFile::NewName;
+}
+
+bool openStartErrorFile(Editor& ed, FileSession& session, const std::string& name) {
+    const std::string path = resolveName(session, name);
+    return !path.empty() && exists(path) &&
+           loadFile(ed, session, path, kErrorBuffer) == rc::NoError;
+}
+
 } // namespace quillet

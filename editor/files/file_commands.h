@@ -4,6 +4,7 @@
 
 #include "platform/return_codes.h"
 
+#include <cstdint>
 #include <string>
 
 namespace quillet {
@@ -43,5 +44,15 @@ platform::ReturnCode saveAsLoop(Editor& ed, FileSession& session, int index);
 // 80. Nothing is shown.
 platform::ReturnCode saveUnderName(Editor& ed, FileSession& session, int index,
                                    const std::string& path, bool mustBeNew);
+
+// The files of the command line, at program start (the window and batch mode alike).
+// The file to edit, resolved against the working directory: an existing one is loaded into the
+// edit buffer (and kept out of the recent files' count); a name that does not exist yet names the
+// empty buffer as a new file, so that the first save creates it.
+enum class StartFile : std::uint8_t { Unusable, Loaded, NotLoaded, NewName };
+StartFile openStartFile(Editor& ed, FileSession& session, const std::string& name);
+// The error file, resolved the same way, loaded into the error buffer when it exists; true when
+// it was loaded.
+bool openStartErrorFile(Editor& ed, FileSession& session, const std::string& name);
 
 } // namespace quillet

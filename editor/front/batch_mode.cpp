@@ -4,10 +4,8 @@
 
 #include "editor/dispatch/goto_line.h"
 #include "editor/files/file_commands.h"
-#include "editor/files/load_file.h"
 #include "editor/settings/settings_script_path.h"
 #include "platform/exit_list.h"
-#include "platform/file_info.h"
 #include "platform/profile.h"
 
 #include <csignal>
@@ -20,11 +18,6 @@ namespace {
 // How long one wait of the serving loop lasts when nothing happens (a request or the end of the
 // run cycle wakes it at once).
 constexpr std::chrono::milliseconds kServeWait{100};
-
-bool exists(const std::string& path) {
-    platform::FileInfo info;
-    return platform::queryPathInfo(path, info) == platform::rc::NoError;
-}
 
 } // namespace
 
@@ -64,34 +57,14 @@ int BatchRun::run(const StartOptions& options) {
     }
     console_.watchEscape(&engine_->signals().escape);
 
-    if (options.fileName) openStartFile(*options.fileName);
-    if (options.errorFile) openErrorFile(*options.errorFile);
+    if (options.fileName) openStartFile(ed_, session_, *options.fileName);
+    if (options.errorFile) openStartErrorFile(ed_, session_, *options.errorFile);
     // The place is taken before the script starts, so the script finds the cursor there.
     if (options.position)
         gotoLineColumn(ed_, kEditBuffer, options.position->line, options.position->column);
     if (!console_.closeRequested()) runStartupScript(options);
     shutDown();
     return console_.errorShown() ? kBatchFailed : kBatchSucceeded;
-}
-
-void BatchRun::openStartFile(const std::string& name) {
-    const std::string path = resolveName(session_, name);
-    if (path.empty()) return;
-    if (exists(path)) {
-        if (openFile(ed_, session_, path, kEditBuffer)) session_.skipHistory = true;
-        return;
-    }
-    // A name that does not exist yet: the buffer is named and new, so a save creates the file.
-    EditorLock::Guard guard(ed_.lock);
-    FileState& f = ed_.files[kEditBuffer];
-    f.name = path;
-    f.isNamed = true;
-    f.isNew = true;
-}
-
-void BatchRun::openErrorFile(const std::string& name) {
-    const std::string path = resolveName(session_, name);
-    if (!path.empty() && exists(path)) loadFile(ed_, session_, path, kErrorBuffer);
 }
 
 void BatchRun::runStartupScript(const StartOptions& options) {

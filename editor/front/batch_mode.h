@@ -60,8 +60,6 @@ public:
     const Editor& editor() const { return ed_; }
 
 private:
-    void openStartFile(const std::string& name);
-    void openErrorFile(const std::string& name);
     void runStartupScript(const StartOptions& options);
     void serveUntilIdle();
     void shutDown();

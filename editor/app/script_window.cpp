@@ -6,11 +6,11 @@
 #include "editor/app/main_window.h"
 #include "editor/app/print_text.h"
 #include "editor/app/script_dialogs.h"
-#include "editor/core/clipboard_editing.h"
 #include "editor/core/command_ids.h"
 #include "editor/dispatch/commands.h"
 #include "editor/dispatch/menu_state.h"
 #include "editor/files/file_operation.h"
+#include "editor/script/script_requests.h"
 #include "editor/settings/settings_script_path.h"
 
 #include <QAction>
@@ -216,14 +216,7 @@ int ScriptWindow::print(const std::string& text, const std::string& header) {
 }
 
 int ScriptWindow::clipboard(script::ClipboardOp op) {
-    Editor& ed = window_.editor();
-    int result = 1;
-    switch (op) {
-    case script::ClipboardOp::Paste: result = replaceWithClipboard(ed) ? 1 : 0; break;
-    case script::ClipboardOp::InsertText: result = pasteClipboard(ed) ? 1 : 0; break;
-    case script::ClipboardOp::Cut: cutSelection(ed); break;
-    case script::ClipboardOp::Copy: copySelection(ed); break;
-    }
+    const int result = script::performClipboard(window_.editor(), op);
     window_.requestRepaint();
     return result;
 }

@@ -161,7 +161,6 @@ public:
     }
     void stopRun() { stop_ = true; }
     bool escapeDown() const { return signals_.escape.load(std::memory_order_relaxed); }
-    const std::atomic<bool>& escapeSignal() const { return signals_.escape; }
     void requestExec(std::string path) {
         execPath_ = std::move(path);
         execRequest_ = true;

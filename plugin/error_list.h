@@ -57,7 +57,6 @@ public:
 
     // The window that shows the list; it is given the whole state at once.
     void attachView(ListView* view);
-    bool hasView() const { return view_ != nullptr; }
 
     // A build's messages (ReportDLLErrors). The window opens when a message names a file; the
     // "Error List" item is enabled when the build failed too.

@@ -101,7 +101,6 @@ public:
     // ---- State that outlives runs.
     Registers& registers() { return registers_; }
     TimeRecord& timeRecord() { return time_; }
-    std::int32_t tabValue() const { return tabValue_; }
     void setTabValue(std::int32_t t) { tabValue_ = t; }
 
     // ---- For commands: arguments and values.
@@ -111,7 +110,6 @@ public:
     const Scanner& scanner() const { return scanner_; }
     CallMode callMode() const { return callMode_; }
     DialogPass dialogPass() const { return dialogPass_; }
-    CommandHead& currentHead() { return *frames_[depth_]; }
 
     // Argument i of the head as it evaluates: a name stays a name. A missing argument ends the
     // run with the box " argument %d not found".

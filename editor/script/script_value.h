@@ -67,7 +67,6 @@ public:
 
     void setFlag(std::int32_t n) { value_ = ScriptValue::flag(n); }
     void setNumber(std::int32_t n) { value_ = ScriptValue::numberValue(n); }
-    void setInteger(ValueKind kind, std::int32_t n) { value_ = {kind, n, nullptr, 4, nullptr}; }
     // Literals and names point into the script text, which does not change during a run.
     void setLiteral(const char* text, std::uint32_t length) {
         value_ = {ValueKind::Literal, 0, text, length, nullptr};
@@ -77,7 +76,6 @@ public:
     }
     // Copies the bytes.
     void setText(const char* text, std::uint32_t length);
-    void setUnset() { value_ = {ValueKind::Unset, 0, nullptr, 0, nullptr}; }
     // Takes any value; text is copied.
     void set(const ScriptValue& v);
     void assign(const Slot& other) {

@@ -25,9 +25,7 @@ public:
     void showAtCorner();
 
     QListWidget& fileList() { return *files_; }
-    QListWidget& messageList() { return *messages_; }
     QPushButton& editButton() { return *edit_; }
-    QLabel& compilerText() { return *compiler_; }
 
 protected:
     // Closing the window (Esc, its close button) is "Done".

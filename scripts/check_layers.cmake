@@ -138,8 +138,12 @@ foreach(source IN LISTS sources)
 endforeach()
 
 if(problems)
+  # Each problem on a line of its own as it stands: an error message would be wrapped at a width,
+  # splitting a long path (and what a reader or a test looks for) over two lines.
+  foreach(problem IN LISTS problems)
+    message(NOTICE "${problem}")
+  endforeach()
   list(LENGTH problems count)
-  string(REPLACE ";" "\n" text "${problems}")
-  message(FATAL_ERROR "${text}\n${count} layering problem(s); the table is ${TABLE}")
+  message(FATAL_ERROR "${count} layering problem(s)")
 endif()
 message(STATUS "check_layers: ${checked} files include only their own layer and those below")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of fuzz/ (clang, libFuzzer, ASan and UBSan; clang is installed when
-# missing) in build-fuzz/ and runs each for the given number of seconds on its seed corpus
-# fuzz/corpus/<name>/, printing one line per target:
+# missing) in build-fuzz/ and runs each target fuzz/CMakeLists.txt defines for the given number
+# of seconds, from its seed corpus fuzz/corpus/<name>/ when it has one, printing one line per
+# target:
 #     <name>: <executions> execs, <crashes> crashes
 # A crash, a broken property, a hang (a run over 30 s), a leak or running out of memory counts
 # as a crash; the script then ends non-zero, and the input that did it is kept in
@@ -17,14 +18,12 @@ if ! [[ $seconds =~ ^[0-9]+$ && $seconds -gt 0 && $jobs =~ ^[1-9][0-9]*$ ]]; the
   echo "usage: [FUZZ_JOBS=n] scripts/fuzz.sh [seconds per target] [target...]" >&2
   exit 2
 fi
+# The targets are those fuzz/CMakeLists.txt defines, whether or not they have a seed corpus.
+mapfile -t targets < <(sed -n 's/^westholm_fuzz_target(\([A-Za-z0-9_]*\)[ )].*/\1/p' fuzz/CMakeLists.txt)
 names=("${@:2}")
-if ((${#names[@]} == 0)); then
-  for corpus in fuzz/corpus/*/; do
-    names+=("$(basename "$corpus")")
-  done
-fi
+((${#names[@]} == 0)) && names=("${targets[@]}")
 for name in "${names[@]}"; do
-  [[ -d fuzz/corpus/$name ]] || { echo "no fuzz target $name (fuzz/corpus/$name)" >&2; exit 2; }
+  [[ " ${targets[*]} " == *" $name "* ]] || { echo "no fuzz target $name in fuzz/CMakeLists.txt" >&2; exit 2; }
 done
 
 source scripts/setup.sh --functions
@@ -47,11 +46,14 @@ command -v llvm-symbolizer >/dev/null && export ASAN_SYMBOLIZER_PATH=$(command -
 run_target() {
   local name=$1 dir=$work/$1
   mkdir -p "$dir/corpus" "$dir/findings" "$dir/files"
+  # A target without a seed corpus starts from nothing.
+  local seeds=()
+  [[ -d fuzz/corpus/$name ]] && seeds=("fuzz/corpus/$name")
   local status=0
   WESTHOLM_FUZZ_FOLDER=$dir/files nice -n 10 "build-fuzz/fuzz/fuzz_$name" \
     -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len=16384 \
     -print_final_stats=1 -artifact_prefix="$dir/findings/" \
-    "$dir/corpus" "fuzz/corpus/$name" >"$dir/log" 2>&1 || status=$?
+    "$dir/corpus" "${seeds[@]}" >"$dir/log" 2>&1 || status=$?
   echo "$status" >"$dir/status"
 }
 

@@ -69,8 +69,6 @@ westholm_build() {
 
 if [[ ${1:-} != --functions ]]; then
   westholm_install_packages "${WESTHOLM_PACKAGES[@]}"
-  if [[ ! -f build/build.ninja ]]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  fi
+  westholm_configure build
   westholm_build
 fi

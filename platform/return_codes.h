@@ -61,6 +61,9 @@ inline constexpr ReturnCode SmgNoTargetWindow = 332;
 inline constexpr ReturnCode Timeout = 640;
 } // namespace rc
 
+// Both programs' exit status for a bad command line: the invalid-parameter code.
+inline constexpr int kExitBadCommandLine = static_cast<int>(rc::InvalidParameter);
+
 // The return code for an errno value.
 ReturnCode fromErrno(int errnoValue);
 

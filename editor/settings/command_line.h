@@ -24,8 +24,8 @@ inline constexpr std::uint32_t kOptionError = 0x80000000;
 // getFileArgument's result when a name is present.
 inline constexpr std::uint32_t kFilePresent = 3;
 
-// The exit code of a bad command line.
-inline constexpr int kBadCommandLine = 87;
+// The exit code of a bad command line (87, shared with anvil).
+inline constexpr int kBadCommandLine = platform::kExitBadCommandLine;
 inline constexpr const char* kDuplicateParameterCaption = "Error duplicate invocation parameter";
 
 // The arguments after the program name.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "make/make_engine.h"
+#include "platform/return_codes.h"
 
 #include <optional>
 #include <string>
@@ -10,7 +11,7 @@
 namespace anvil {
 
 // Exit codes of the program.
-inline constexpr int kExitBadCommandLine = 87;
+inline constexpr int kExitBadCommandLine = platform::kExitBadCommandLine; // 87, as quillet
 inline constexpr int kExitNoProject = 2; // no current folder, or the make file did not load
 inline constexpr int kExitAborted = 255;
 

@@ -7,15 +7,12 @@
 #include "editor/files/file_operation.h"
 #include "editor/files/file_session.h"
 #include "editor/script/script_requests.h"
-#include "editor/settings/command_line.h"
 #include "platform/files.h"
 
 namespace quillet::front {
 
-bool isErrorBox(const std::string& caption, Buttons buttons, Icon icon) {
-    if (icon != Icon::Error) return false;
-    if (buttons == Buttons::RetryCancel) return true;
-    return buttons == Buttons::Ok && caption != kDuplicateParameterCaption;
+bool isErrorBox(Buttons buttons, Icon icon) {
+    return icon == Icon::Error && (buttons == Buttons::Ok || buttons == Buttons::RetryCancel);
 }
 
 BatchConsole::BatchConsole(Editor& ed, FileSession& session, int boxFd)
@@ -23,7 +20,7 @@ BatchConsole::BatchConsole(Editor& ed, FileSession& session, int boxFd)
 
 int BatchConsole::messageBox(const std::string& caption, const std::string& text,
                              Buttons buttons, Icon icon) {
-    if (isErrorBox(caption, buttons, icon)) errorShown_ = true;
+    if (countingErrors_ && isErrorBox(buttons, icon)) errorShown_ = true;
     {
         std::lock_guard<std::mutex> lock(writing_);
         platform::writeToStream(boxFd_, mb::boxLine(caption, text));

@@ -64,6 +64,9 @@ public:
     // Escape as De-Tab All reads it (the script engine's flag).
     void watchEscape(const std::atomic<bool>* escape) { escape_ = escape; }
 
+    // Error boxes count for the exit status from now on: boxes shown while the command line is
+    // read are notices (a repeated option whose first value is used) or end the program at once.
+    void countErrors() { countingErrors_ = true; }
     bool errorShown() const { return errorShown_.load(); }
     bool closeRequested() const { return closeRequested_.load(); }
     // The run's clipboard, empty at the start: there is no desktop clipboard without a window.
@@ -77,6 +80,7 @@ private:
     const int boxFd_;
     std::mutex writing_;
     std::atomic<bool> shuttingDown_{false};
+    std::atomic<bool> countingErrors_{false};
     std::atomic<bool> errorShown_{false};
     std::atomic<bool> closeRequested_{false};
     const std::atomic<bool>* escape_ = nullptr;
@@ -84,10 +88,10 @@ private:
     MemoryClipboard clipboard_;
 };
 
-// Whether a box counts as an error for the exit status: an error box with OK alone (script
-// errors, system errors, the fatal boxes) or with Retry and Cancel (a system error offered
-// again); the command line's duplicate-option box is a notice, not a failure.
-bool isErrorBox(const std::string& caption, Buttons buttons, Icon icon);
+// Whether a box of the run counts as an error for the exit status: an error box with OK alone
+// (script errors, system errors, the fatal boxes) or with Retry and Cancel (a system error
+// offered again).
+bool isErrorBox(Buttons buttons, Icon icon);
 
 } // namespace front
 } // namespace quillet

@@ -45,6 +45,7 @@ void BatchRun::pressEscape() {
 }
 
 int BatchRun::run(const StartOptions& options) {
+    console_.countErrors();
     // Without a stored start-up script path the default is used: there is nobody to ask.
     if (store_.load(ed_, session_, options) != 1) return kBatchFailed;
     ed_.expandTabs = trueTabs(ed_);

@@ -243,8 +243,7 @@ constexpr std::uint16_t S = KC_SHIFT, C = KC_CTRL, A = KC_ALT;
 using namespace rule;
 
 // The rows in the order they are tried: for one key the rows with more modifiers come first.
-// Keys of features that arrive later (print, claim, scripts, spelling, the parse runner and
-// its errors, file search) post commands that do not exist yet: they are used and do nothing.
+// Keys whose commands the window does not offer (a disabled menu item) are used and do nothing.
 constexpr KeyRow kKeyMap[] = {
     // Editing keys.
     run(vk(VK_BACKSPACE, A), kEditingKeys, cmd::Undo, "undo"),

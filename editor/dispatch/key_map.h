@@ -42,7 +42,7 @@ enum class KeyDoes : std::uint8_t {
     Run,       // carries out command `command` at once (undo and redo, with the wait pointer)
     Edit,      // calls `edit`
     Move,      // calls `edit` to move the cursor; Shift held makes or grows the block
-    RunScript, // runs script slot `slot` + the key's index (scripts arrive later)
+    RunScript, // runs script slot `slot` + the key's index
     Nothing,   // is used and does nothing (Shift+Alt+PageUp, ...)
 };
 

@@ -71,6 +71,7 @@ private:
 
     // FunctionHost
     BuildMemory& buildMemory() override { return memory_; }
+    HeaderIndex& headerIndex() override { return headers_; }
     void setCompiler(std::string name) override;
     void setEditor(std::string path) override;
     void showError(std::string_view caption, platform::ReturnCode code) override {
@@ -112,6 +113,7 @@ private:
     enum class StartState { Starting, Ready, Failed } startState_ = StartState::Starting;
 
     BuildMemory memory_;
+    HeaderIndex headers_; // used on the host's thread only, in the directives
     platform::SharedMemory exchange_;
     std::uint32_t exchangeId_ = 0;
     std::atomic<std::size_t> exchangeText_{0}; // the length of the text in the exchange block

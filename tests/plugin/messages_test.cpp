@@ -4,11 +4,13 @@
 #include "plugin/compiler_messages.h"
 #include "plugin/include_scan.h"
 
+#include "engine_fixture.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -87,10 +89,10 @@ TEST(IncludeScan, WhichLinesNameAHeader) {
         {"#include \"open.h", IncludeLine::None, ""}, // no closing quote
         {"#include \"\"", IncludeLine::None, ""},
         {"x = 1; #include \"x.h\"", IncludeLine::None, ""},
-        {"#include \"a;b.h\"", IncludeLine::Refused, ""},
-        {"#include \"a$x.h\"", IncludeLine::Refused, ""},
-        {"#include \"^out{ rm -rf x }.h\"", IncludeLine::Refused, ""},
-        {"#include \"a\x01.h\"", IncludeLine::Refused, ""},
+        {"#include \"a;b.h\"", IncludeLine::Refused, "a;b.h"},
+        {"#include \"a$x.h\"", IncludeLine::Refused, "a$x.h"},
+        {"#include \"^out{ rm -rf x }.h\"", IncludeLine::Refused, "^out{ rm -rf x }.h"},
+        {"#include \"a\x01.h\"", IncludeLine::Refused, "a\x01.h"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -108,7 +110,7 @@ TEST(IncludeScan, ReadsRegularFilesOnly) {
     IncludeScan scan;
     ASSERT_EQ(scanIncludes(source, scan), 0u);
     EXPECT_EQ(scan.headers, (std::vector<std::string>{"a.h", "last.h"}));
-    EXPECT_EQ(scan.refused, 1);
+    EXPECT_EQ(scan.refused, (std::vector<std::string>{"b;.h"}));
     ASSERT_EQ(scanIncludes(dir.write("empty.c", ""), scan), 0u);
     EXPECT_TRUE(scan.headers.empty());
     EXPECT_EQ(scanIncludes(dir.file("missing.c"), scan), platform::rc::FileNotFound);
@@ -116,6 +118,46 @@ TEST(IncludeScan, ReadsRegularFilesOnly) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(scanIncludes(fifo, scan), platform::rc::AccessDenied); // never waits for a writer
     EXPECT_EQ(scanIncludes(dir.path(), scan), platform::rc::AccessDenied);
+}
+
+// Headers reached through headers, at any depth: each once, cycles harmless, each file read once
+// however many sources reach it.
+TEST(HeaderIndex, FollowsHeadersThroughHeaders) {
+    testing_support::TempDir dir;
+    const std::string work = dir.path();
+    std::filesystem::create_directory(dir.file("sub"));
+    dir.write("a.c", "#include \"lua.h\"\n#include \"lua.h\"\n#include \"gone.h\"\n");
+    dir.write("b.c", "#include \"lauxlib.h\"\n");
+    dir.write("lua.h", "#include \"luaconf.h\"\n#include \"lua.h\"\n");
+    dir.write("luaconf.h", "#include \"sub/deep.h\"\n#include \"bad;name.h\"\n");
+    dir.write("lauxlib.h", "#include \"lua.h\"\n");
+    // Found beside the header that includes it: named by its full path, as the work path
+    // would not find it by its name.
+    dir.write("sub/deep.h", "#include \"near.h\"\n#include \"luaconf.h\"\n#include \"none.h\"\n");
+    dir.write("sub/near.h", "#include \"../lua.h\"\n");
+    HeaderIndex index;
+    ReachedHeaders a, b;
+    ASSERT_EQ(index.reach(dir.file("a.c"), work, a), 0u);
+    EXPECT_EQ(a.names, (std::vector<std::string>{"lua.h", "gone.h", "luaconf.h", "sub/deep.h",
+                                                 dir.file("sub/near.h")}));
+    ASSERT_EQ(a.refused.size(), 1u);
+    EXPECT_EQ(a.refused[0].file, dir.file("luaconf.h"));
+    EXPECT_EQ(a.refused[0].name, "bad;name.h");
+    const std::size_t read = index.filesRead();
+    ASSERT_EQ(index.reach(dir.file("b.c"), work, b), 0u);
+    EXPECT_EQ(b.names, (std::vector<std::string>{"lauxlib.h", "lua.h", "luaconf.h", "sub/deep.h",
+                                                 dir.file("sub/near.h")}));
+    EXPECT_EQ(index.filesRead(), read + 2); // b.c and lauxlib.h; the rest was known
+
+    // A changed header is read again: what it includes now counts.
+    dir.write("sub/near.h", "#include \"more.h\"\n");
+    dir.write("sub/more.h", "");
+    make_testing::setTime(dir.file("sub/near.h"), 5000);
+    ASSERT_EQ(index.reach(dir.file("b.c"), work, b), 0u);
+    EXPECT_EQ(b.names.back(), dir.file("sub/more.h"));
+
+    EXPECT_EQ(index.reach(dir.file("gone.c"), work, b), platform::rc::FileNotFound);
+    EXPECT_EQ(index.reach(dir.path(), work, b), platform::rc::AccessDenied);
 }
 
 TEST(BuildMemory, GrowsByPagesUpToItsReserveAndShrinksBack) {

@@ -96,13 +96,16 @@ const HeaderIndex::Known* HeaderIndex::scanOf(const std::string& path, FileId& i
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
     id = {info.st_dev, info.st_ino};
+    // The status change time moves with every write and every change of mode or owner.
     const std::int64_t changed =
+        static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    const std::int64_t written =
         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     auto found = known_.find(id);
     if (found != known_.end() && found->second.size == info.st_size &&
-        found->second.changed == changed)
+        found->second.changed == changed && found->second.written == written)
         return &found->second;
-    Known known{info.st_size, changed, {}, rc::NoError};
+    Known known{info.st_size, changed, written, {}, rc::NoError};
     known.code = scanIncludes(path, known.scan);
     ++filesRead_;
     return &(known_[id] = std::move(known));

@@ -58,7 +58,7 @@ struct ReachedHeaders {
 // Finds the headers reached from sources. A header is looked for as the compiler looks for a
 // name in double quotes: in the folder of the file that includes it, then against the work path;
 // a header found nowhere is not followed (its includes are unknown). Each file is read once and
-// its include names kept while its size and time stay the same, so a run over many sources
+// its include names kept while its size and times stay the same, so a run over many sources
 // reads every header once and costs one lookup per (source, header) pair and include line
 // followed; a file reached again through a cycle or a second path is not followed again.
 class HeaderIndex {
@@ -83,7 +83,8 @@ private:
     };
     struct Known {
         off_t size;
-        std::int64_t changed; // the last-write time in ns
+        std::int64_t changed; // the last status change in ns
+        std::int64_t written; // the last-write time in ns
         IncludeScan scan;
         platform::ReturnCode code;
     };

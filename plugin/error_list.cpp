@@ -1,15 +1,16 @@
 // The list window's logic and the edit link to the editor.
 #include "plugin/error_list.h"
 
+#include "plugin/build_functions.h"
 #include "plugin/message_columns.h"
 
 #include "platform/edit_link_protocol.h"
 #include "platform/paths.h"
 
 #include <cstring>
+#include <utility>
 
 #include <sys/stat.h>
-#include <utility>
 
 namespace anvbuild {
 
@@ -139,10 +140,10 @@ void ErrorList::hostIdle() {
         struct stat info {};
         if (!path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
             chosenPath_ = path;
-            host_.statusLine("Found -> " + path + "\n");
+            host_.statusLine("Found -> " + shownName(path) + "\n");
         } else {
-            host_.statusLine("Warning - KEDGE no file to edit-> " + (path.empty() ? name : path) +
-                             "\n");
+            host_.statusLine("Warning - KEDGE no file to edit-> " +
+                             shownName(path.empty() ? name : path) + "\n");
         }
     }
     fileChosen_ = true;

@@ -77,6 +77,19 @@ TEST_F(BuildTest, ANestedHeaderChangeRebuilds) {
     EXPECT_EQ(testMake(), "echo a.c lua.h luaconf.h\n") << window.status();
 }
 
+// A deeper header named by its full path is make text that reads back as that path, whatever
+// the folders' names hold.
+TEST_F(BuildTest, FullHeaderPathsAreNeverReadAsMakeText) {
+    file("w$1 x/a.c", 1000, "#include \"sub/b.h\"\n");
+    file("w$1 x/sub/b.h", 1000, "#include \"c.h\"\n");
+    file("w$1 x/sub/c.h", 1000);
+    load("^vars{ w = \"w$1 x\"; } ^workpath($w); ^build(out,\n echo $[all]\n , 1){ a.c; }");
+    const std::string made = testMake();
+    EXPECT_NE(made.find("\necho a.c sub/b.h " + dir.file("w$1 x/sub/c.h") + "\n"),
+              std::string::npos)
+        << made << window.status();
+}
+
 // Each refused include name is reported with the file holding it; the rest goes on.
 TEST_F(BuildTest, RefusedIncludeNamesAreEachReported) {
     file("a.c", 1000, "#include \"x;1.h\"\n#include \"ok.h\"\n#include \"y$2.h\"\n");

@@ -152,6 +152,8 @@ public:
     // The collected project file matching `name` ("Found -> ..."), or empty; nothing is
     // searched while busy or after an interruption. Safe from any thread.
     std::string findFile(std::string_view name);
+    // A line the plug-in has for the Status window.
+    void pluginStatus(std::string_view text) { status(text); }
     // The menu query of the plug-in's service 11 (found flag; nothing found while busy).
     bool queryMenu(KedgeMenuRequest& request, int what);
 

@@ -21,15 +21,28 @@ thread_local MakeEngine* activeEngine = nullptr;
 // and every service of the call does nothing from then on.
 thread_local std::exception_ptr pendingEnd;
 
+// Where the last block item asked for was found, so a plug-in that asks for the items of a block
+// one after the other (as ^build does) costs one walk over the block, not one per item. Valid
+// for the directive text it was found in, within one plug-in call.
+struct BlockCursor {
+    const char* text = nullptr; // the directive; null: nothing kept
+    int count = 0;              // its block's items
+    int item = 0;               // the items passed so far (0: at the directive)
+    const char* at = nullptr;   // past the separator that starts item `item`
+};
+thread_local BlockCursor blockCursor;
+
 class Activation {
 public:
     explicit Activation(MakeEngine* engine)
-        : previous_(activeEngine), previousEnd_(std::exchange(pendingEnd, nullptr)) {
+        : previous_(activeEngine), previousEnd_(std::exchange(pendingEnd, nullptr)),
+          previousCursor_(std::exchange(blockCursor, {})) {
         activeEngine = engine;
     }
     ~Activation() {
         activeEngine = previous_;
         pendingEnd = previousEnd_;
+        blockCursor = previousCursor_;
     }
     Activation(const Activation&) = delete;
     Activation& operator=(const Activation&) = delete;
@@ -42,6 +55,7 @@ public:
 private:
     MakeEngine* previous_;
     std::exception_ptr previousEnd_;
+    BlockCursor previousCursor_;
 };
 
 // Runs a service's body; what it throws is kept for the end of the call and `none` returned.
@@ -69,6 +83,7 @@ struct HostServices {
     static std::int32_t dispatch(const char* text, std::int32_t kind) {
         MakeEngine* e = passEngine();
         if (!e || !text) return 0;
+        blockCursor = {};
         return guarded<std::int32_t>(0, [&] { return std::int32_t(e->dispatch(text, kind)); });
     }
 
@@ -81,11 +96,21 @@ struct HostServices {
     static KedgeArgumentRequest* fillArgument(MakeEngine* e, KedgeArgumentRequest* request) {
         const char* value;
         if (request->blockFlag) {
-            int count = e->blockItemCount(request->text);
-            request->itemCount = count;
+            BlockCursor& c = blockCursor;
+            if (c.text != request->text) c = {request->text, e->blockItemCount(request->text)};
+            request->itemCount = c.count;
             // An item beyond the last one is an empty value.
             int n = request->index + 1;
-            const char* item = n >= 1 && n <= count ? e->blockItemAt(request->text, n) : nullptr;
+            const char* item = nullptr;
+            if (n >= 1 && n <= c.count) {
+                if (n < c.item || c.item == 0) {
+                    c.item = 0;
+                    c.at = c.text;
+                }
+                for (; c.item < n; ++c.item)
+                    c.at = e->nextItem(c.at, c.text);
+                item = e->skipWhitespace(c.at);
+            }
             value = e->evaluateValue(item, Selector::Variables, ValueEnd::Item);
         } else {
             request->itemCount = 0;

@@ -43,6 +43,9 @@ std::intptr_t PluginRequests::command(std::uintptr_t mp1, std::uintptr_t mp2) {
     case KEDGE_PLUGIN_WINDOW:
         pluginWindow_ = static_cast<KedgeHandle>(mp2);
         return 0;
+    case KEDGE_STATUS_TEXT:
+        if (mp2 && idle()) engine_.pluginStatus(reinterpret_cast<const char*>(mp2));
+        return 0;
     case KEDGE_SET_MENU_STATE: {
         if (!idle()) return 0;
         int id = static_cast<int>(mp2 & 0xFFFF), state = static_cast<int>(mp2 >> 16 & 0xFFFF);

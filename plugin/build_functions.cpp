@@ -1,10 +1,11 @@
 // The directives of the plug-in and the text ^build hands to the make utility.
 #include "plugin/build_functions.h"
 
-#include "plugin/include_scan.h"
-
+#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
+#include <utility>
 
 namespace anvbuild {
 
@@ -93,6 +94,7 @@ public:
 
     void run(std::int32_t pass) {
         s_.print("#I >");
+        workPath_ = workPath();
         if (!putHead()) return;
         std::optional<Fetched> first = fetch(s_, text_, 0, true, false);
         if (!first) return;
@@ -114,6 +116,16 @@ public:
     }
 
 private:
+    // The folder the make takes names against, from the host's path service.
+    std::string workPath() {
+        char* path = nullptr;
+        s_.changePath(nullptr, nullptr, &path);
+        if (!path) return {};
+        std::string copy(path);
+        s_.release(path);
+        return copy;
+    }
+
     // The directive up to the end of its argument list, and the block's "{".
     bool putHead() {
         const char* end = argumentListEnd(text_);
@@ -140,12 +152,12 @@ private:
         return true;
     }
 
-    // Block item i and the headers its file includes, each ended by ";".
+    // Block item i and the headers reached from its file, each ended by ";".
     bool putSource(int i) {
         std::optional<Fetched> path = fetch(s_, text_, i, true, true);
         if (!path) return false;
-        IncludeScan scan;
-        if (scanIncludes(path->value, scan) != platform::rc::NoError) {
+        ReachedHeaders reached;
+        if (host_.headerIndex().reach(path->value, workPath_, reached) != platform::rc::NoError) {
             s_.fail("KEDGE cannot open", path->value.c_str());
             return false;
         }
@@ -153,12 +165,16 @@ private:
         if (!item) return false;
         std::string source = makeText(item->value);
         if (!source.empty() && !put(source + ";", "@strcatToBuildMem (add mem)")) return false;
-        for (const std::string& header : scan.headers) {
-            if (!put(header + ";", "@strcatToBuildMem (add mem)")) return false;
+        for (const std::string& header : reached.names) {
+            if (!put(makeText(header) + ";", "@strcatToBuildMem (add mem)")) return false;
             s_.print("+");
         }
-        if (scan.refused > 0) {
-            std::string note = "\nWarning - KEDGE include name refused-> " + path->value + "\n";
+        // Each refused name once a directive, with the file that holds it.
+        for (RefusedInclude& refused : reached.refused) {
+            if (!reported_.insert({refused.file, refused.name}).second) continue;
+            std::string note = "\nWarning - KEDGE include name refused-> \"" +
+                               shownName(refused.name) + "\" in " + shownName(refused.file) +
+                               "\n";
             s_.print(note.c_str());
         }
         return true;
@@ -168,9 +184,26 @@ private:
     KedgeHostServices& s_;
     const char* text_;
     BuildMemory& memory_;
+    std::string workPath_;
+    std::set<std::pair<std::string, std::string>> reported_;
 };
 
 } // namespace
+
+std::string shownName(std::string_view name) {
+    std::string shown;
+    for (char c : name) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", u);
+            shown += escape;
+        } else {
+            shown.push_back(c);
+        }
+    }
+    return shown;
+}
 
 const char* argumentListEnd(const char* directive) {
     const char* q = directive + 1;

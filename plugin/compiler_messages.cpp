@@ -27,6 +27,12 @@ std::uint32_t columnFromOne(std::uint32_t column) {
     return column > 0 ? column - 1 : 0;
 }
 
+// A file name as messages give it: not empty, and without the ": " that follows a program's
+// name ("ld: ", "cc1: ") in the texts tools write about themselves.
+bool fileName(std::string_view name) {
+    return !name.empty() && name.find(": ") == std::string_view::npos;
+}
+
 // "file:line[:column]: kind:" with the kind right after the place.
 std::optional<CompilerMessage> placedMessage(std::string_view line) {
     static constexpr std::string_view kinds[] = {"error:", "warning:", "note:", "fatal error:"};
@@ -45,12 +51,26 @@ std::optional<CompilerMessage> placedMessage(std::string_view line) {
         }
         if (at >= line.size() || line[at] != ' ') continue;
         std::string_view rest = line.substr(at + 1);
+        std::string_view file = line.substr(0, colon);
+        if (!fileName(file)) return std::nullopt;
         for (std::string_view kind : kinds)
             if (rest.substr(0, kind.size()) == kind)
                 return CompilerMessage{std::string(cutText(line, kMessageShown)),
-                                       std::string(line.substr(0, colon)), *number, column};
+                                       std::string(file), *number, column, true};
     }
     return std::nullopt;
+}
+
+// "file:(section+offset): text", as the linker names the object's source.
+std::optional<CompilerMessage> linkerMessage(std::string_view line) {
+    std::size_t open = line.find(":(");
+    if (open == std::string_view::npos || !fileName(line.substr(0, open))) return std::nullopt;
+    std::size_t close = line.find("): ", open + 2);
+    if (close == std::string_view::npos || close == open + 2 ||
+        line.substr(open + 2, close - open - 2).find_first_of("(: ") != std::string_view::npos)
+        return std::nullopt;
+    return CompilerMessage{std::string(cutText(line, kMessageShown)),
+                           std::string(line.substr(0, open)), 0, 0, false};
 }
 
 } // namespace
@@ -67,6 +87,7 @@ std::string_view cutText(std::string_view text, std::size_t limit) {
 std::optional<CompilerMessage> parseMessageLine(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (std::optional<CompilerMessage> placed = placedMessage(line)) return placed;
+    if (std::optional<CompilerMessage> linked = linkerMessage(line)) return linked;
     static constexpr std::string_view markers[] = {": informa", ": warning", ": error",
                                                    ": severe", ": fatal"};
     if (std::none_of(std::begin(markers), std::end(markers),
@@ -75,7 +96,7 @@ std::optional<CompilerMessage> parseMessageLine(std::string_view line) {
     CompilerMessage message;
     message.text = std::string(cutText(line, kMessageShown));
     std::size_t paren = line.find('(');
-    if (paren == std::string_view::npos) return message;
+    if (paren == std::string_view::npos || !fileName(line.substr(0, paren))) return message;
     message.file = std::string(line.substr(0, paren));
     std::size_t at = paren + 1;
     message.line = numberAt(line, at).value_or(0);

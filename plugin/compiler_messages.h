@@ -20,15 +20,20 @@ struct CompilerMessage {
     std::string file; // empty: the line names no file
     std::uint32_t line = 0;
     std::uint32_t column = 0; // from 0
+    // The column counts display cells (the GNU form), not bytes: see message_columns.h.
+    bool displayColumn = false;
 };
 
-// A message line in one of two forms:
+// A message line in one of three forms:
 // - "file:line:column: kind: text" (the column may be missing), kind one of "error",
-//   "warning", "note" and "fatal error": the file is the text before ":line";
+//   "warning", "note" and "fatal error": the file is the text before ":line", the column a
+//   display column;
+// - the linker's "file:(section+offset): text": the file, without a line (its start);
 // - a line holding ": informa", ": warning", ": error", ": severe" or ": fatal": the file is
 //   the text before the line's first "(" (none without one), the line the number after it and
 //   the column the number after the next ":", less 1.
-// Nothing for other lines.
+// A name holding ": " is a program's prefix and the text after it ("ld: warning: x.so (...)"),
+// never a file: such a message names no file. Nothing for other lines.
 std::optional<CompilerMessage> parseMessageLine(std::string_view line);
 
 // Every message line of the output from its scan offset on; the offset is left at 0.

@@ -1,10 +1,16 @@
 // The list window's logic and the edit link to the editor.
 #include "plugin/error_list.h"
 
+#include "plugin/build_functions.h"
+#include "plugin/message_columns.h"
+
 #include "platform/edit_link_protocol.h"
+#include "platform/paths.h"
 
 #include <cstring>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace anvbuild {
 
@@ -126,9 +132,23 @@ void ErrorList::hostIdle() {
     host_.sendHost(KEDGE_WM_QUERY, kedgeWords(KEDGE_QUERY_FIND_FILE, kPathBuffer),
                    reinterpret_cast<std::uintptr_t>(buffer.data()));
     chosenPath_.assign(buffer.c_str());
-    view()->setEditEnabled(!editorLinked());
+    if (chosenPath_.empty()) {
+        // Not one of the project's files (a header reached through another, a full path): the
+        // name as the compiler gave it, in the folder the compiler ran in.
+        const std::string& name = files_[static_cast<std::size_t>(chosenIndex_)];
+        std::string path = platform::resolvePath(host_.runFolder(), name);
+        struct stat info {};
+        if (!path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            chosenPath_ = path;
+            host_.statusLine("Found -> " + shownName(path) + "\n");
+        } else {
+            host_.statusLine("Warning - KEDGE no file to edit-> " +
+                             shownName(path.empty() ? name : path) + "\n");
+        }
+    }
     fileChosen_ = true;
-    if (!reselecting_ && editorLinked()) load(chosenPath_);
+    view()->setEditEnabled(!editorLinked() && editable());
+    if (!reselecting_ && editorLinked() && !chosenPath_.empty()) load(chosenPath_);
     reselecting_ = false;
     waiting_ = false;
     view()->setWaiting(false);
@@ -152,18 +172,28 @@ void ErrorList::chooseMessage(int index) {
     if (editorLinked()) goTo(messages_[shown_[static_cast<std::size_t>(index)]]);
 }
 
+// A display column (TABs to the next multiple of 8, characters by the cells they take) becomes
+// the byte column of the reported line in the chosen file; without that line it stays.
+std::uint32_t ErrorList::editorColumn(const CompilerMessage& message) const {
+    if (!message.displayColumn || message.column == 0 || chosenPath_.empty())
+        return message.column;
+    std::optional<std::string> line = readFileLine(chosenPath_, message.line);
+    return line ? byteColumn(*line, message.column) : message.column;
+}
+
 void ErrorList::goTo(const CompilerMessage& message) {
     if (loadInFlight_) {
         pendingGoTo_ = message;
         return;
     }
-    if (el::fitsShortPosition(message.line, message.column)) {
+    const std::uint32_t column = editorColumn(message);
+    if (el::fitsShortPosition(message.line, column)) {
         host_.sendEditor(editor_, {el::kCommandMessage, el::kGotoPosition,
-                                   el::packPosition(message.line, message.column)});
+                                   el::packPosition(message.line, column)});
         return;
     }
     // Beyond 16 bits the two words travel in the exchange block.
-    std::uint32_t id = host_.exchangePosition(message.line, message.column);
+    std::uint32_t id = host_.exchangePosition(message.line, column);
     if (id != 0)
         host_.sendEditor(editor_,
                          {el::kCommandMessage, el::kGotoPosition | el::kPositionInExchange << 16,
@@ -171,17 +201,18 @@ void ErrorList::goTo(const CompilerMessage& message) {
 }
 
 void ErrorList::edit() {
-    if (!fileChosen_ || stopped_) return;
+    if (!editable() || stopped_) return;
     platform::WindowHandle list = host_.listHandle();
     if (list == 0) {
-        host_.showError("@ DosStartSession", platform::rc::InvalidHandle);
+        host_.showError("@ DosStartSession", platform::rc::InvalidHandle, {});
         return;
     }
     std::string editor = host_.editorPath();
     if (editor.empty()) editor = "quillet";
     platform::ReturnCode code = host_.startEditor({editor, "-w" + std::to_string(list), chosenPath_});
     if (code != platform::rc::NoError) {
-        host_.showError("@ DosStartSession", code);
+        // The box names the program that was tried.
+        host_.showError("@ DosStartSession", code, editor);
         return;
     }
     shownIndex_ = chosenIndex_;
@@ -195,7 +226,7 @@ void ErrorList::done() {
     pendingLoad_.reset();
     pendingGoTo_.reset();
     host_.sendHost(KEDGE_WM_REQUEST, KEDGE_DISCARD_FILES, 0);
-    view()->setEditEnabled(fileChosen_);
+    view()->setEditEnabled(editable());
 }
 
 void ErrorList::acknowledge() {
@@ -219,7 +250,7 @@ std::uint32_t ErrorList::editorMessage(const platform::WindowMessage& message) {
         loadInFlight_ = false;
         pendingLoad_.reset();
         pendingGoTo_.reset();
-        view()->setEditEnabled(fileChosen_);
+        view()->setEditEnabled(editable());
         return 0;
     case el::kLoaded:
         if (from != editor_) return 0;

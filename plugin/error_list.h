@@ -48,7 +48,14 @@ public:
     virtual platform::WindowHandle listHandle() = 0;
     virtual std::string editorPath() = 0;
     virtual std::string compilerName() = 0;
-    virtual void showError(const std::string& caption, platform::ReturnCode code) = 0;
+    // An error box: the caption, and the code's text after `subject` (the name of what failed)
+    // when there is one.
+    virtual void showError(const std::string& caption, platform::ReturnCode code,
+                           const std::string& subject) = 0;
+    // The folder the build's commands ran in: message file names are taken against it.
+    virtual std::string runFolder() = 0;
+    // A line for the host's Status window.
+    virtual void statusLine(const std::string& text) = 0;
 };
 
 class ErrorList {
@@ -87,6 +94,10 @@ private:
     void hostIdle();
     void load(const std::string& path);
     void goTo(const CompilerMessage& message);
+    // The chosen file can be edited: the host, or the folder the build ran in, has it.
+    bool editable() const { return fileChosen_ && !chosenPath_.empty(); }
+    // The message's column as the editor counts it: bytes on the line in the file.
+    std::uint32_t editorColumn(const CompilerMessage& message) const;
     void fillMessages();
     void acknowledge();
     ListView* view();
@@ -97,7 +108,9 @@ private:
     std::vector<std::string> files_;
     std::vector<std::size_t> shown_; // the chosen file's messages, as indices into messages_
     int chosenIndex_ = -1;
-    std::string chosenPath_; // the chosen file's project path once the host gave it
+    // The chosen file's path once the host was asked: the project's, else the name taken against
+    // the folder the build ran in when a file is there; empty when neither has it.
+    std::string chosenPath_;
     int shownIndex_ = -1;    // the file shown in the editor
     int selectedMessage_ = -1;
     bool fileChosen_ = false;

@@ -128,6 +128,8 @@ enum {
     KEDGE_COLLECT_FILES = 1001,     /* mp2: 0 all files, else the sources */
     KEDGE_DISCARD_FILES = 1002,
     KEDGE_PLUGIN_WINDOW = 1003,     /* mp2: the plug-in's window (0: none) */
+    KEDGE_STATUS_TEXT = 1004,       /* mp2: a NUL-terminated line for the Status window, shown
+                                       while the make utility is idle */
     KEDGE_SET_MENU_STATE = 8000     /* mp2: the item id (low word) and its state (high word) */
 };
 

@@ -171,13 +171,13 @@ void PluginCore::threadMain() {
         return true;
     };
     if (platform::ReturnCode code = memory_.reserve(config_.memorySize)) {
-        showPluginError("@DosQuerySysInfo", code);
+        showError("@DosQuerySysInfo", code);
         report(StartState::Failed);
         return;
     }
     if (platform::ReturnCode code =
             platform::createGettable(el::kExchangeSize, exchange_, exchangeId_)) {
-        showPluginError("@DosAllocSharedMem", code);
+        showError("@DosAllocSharedMem", code);
         memory_.release();
         report(StartState::Failed);
         return;
@@ -213,12 +213,12 @@ void PluginCore::createWindow() {
                                       ::dlsym(windowModule_, kCreateListViewName))
                                 : nullptr;
     if (!create) {
-        showPluginError("@ WinLoadDlg", rc::OpenFailed);
+        showError("@ WinLoadDlg", rc::OpenFailed);
         return;
     }
     ListView* view = create(static_cast<ListActions*>(this));
     if (!view) {
-        showPluginError("@ WinLoadDlg", rc::InvalidHandle);
+        showError("@ WinLoadDlg", rc::InvalidHandle);
         return;
     }
     view_ = view;
@@ -256,11 +256,26 @@ std::intptr_t PluginCore::listWindowProc(KedgeWindow* window, std::uint32_t mess
     return 0;
 }
 
-void PluginCore::showPluginError(const std::string& caption, platform::ReturnCode code) {
+void PluginCore::showPluginError(const std::string& caption, const std::string& text) {
     if (ListView* view = view_.load())
-        view->showBox(caption, platform::returnCodeText(code), false);
+        view->showBox(caption, text, false);
     else
-        writeError(caption + ": " + platform::returnCodeText(code) + "\n");
+        writeError(caption + ": " + text + "\n");
+}
+
+void PluginCore::showError(const std::string& caption, platform::ReturnCode code,
+                           const std::string& subject) {
+    std::string text = platform::returnCodeText(code);
+    showPluginError(caption, subject.empty() ? text : subject + ": " + text);
+}
+
+// The make utility runs its command file in its own current folder, which is this process's.
+std::string PluginCore::runFolder() {
+    return platform::currentFolder();
+}
+
+void PluginCore::statusLine(const std::string& text) {
+    sendHost(KEDGE_WM_REQUEST, KEDGE_STATUS_TEXT, reinterpret_cast<std::uintptr_t>(text.c_str()));
 }
 
 // ---- names set by the directives

@@ -67,14 +67,15 @@ private:
     void threadMain();
     void createWindow();
     void printMessages(const std::vector<CompilerMessage>& messages);
-    void showPluginError(const std::string& caption, platform::ReturnCode code);
+    void showPluginError(const std::string& caption, const std::string& text);
 
     // FunctionHost
     BuildMemory& buildMemory() override { return memory_; }
+    HeaderIndex& headerIndex() override { return headers_; }
     void setCompiler(std::string name) override;
     void setEditor(std::string path) override;
     void showError(std::string_view caption, platform::ReturnCode code) override {
-        showPluginError(std::string(caption), code);
+        showPluginError(std::string(caption), platform::returnCodeText(code));
     }
     // ListHost
     std::intptr_t sendHost(std::uint32_t message, std::uintptr_t mp1, std::uintptr_t mp2) override;
@@ -87,9 +88,10 @@ private:
     platform::WindowHandle listHandle() override { return listener_.handle(); }
     std::string editorPath() override;
     std::string compilerName() override;
-    void showError(const std::string& caption, platform::ReturnCode code) override {
-        showPluginError(caption, code);
-    }
+    void showError(const std::string& caption, platform::ReturnCode code,
+                   const std::string& subject) override;
+    std::string runFolder() override;
+    void statusLine(const std::string& text) override;
     // ListActions (the GUI thread)
     void fileChosen(int index) override;
     void messageChosen(int index) override;
@@ -112,6 +114,7 @@ private:
     enum class StartState { Starting, Ready, Failed } startState_ = StartState::Starting;
 
     BuildMemory memory_;
+    HeaderIndex headers_; // used on the host's thread only, in the directives
     platform::SharedMemory exchange_;
     std::uint32_t exchangeId_ = 0;
     std::atomic<std::size_t> exchangeText_{0}; // the length of the text in the exchange block

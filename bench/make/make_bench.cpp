@@ -11,6 +11,7 @@
 // GNU make runs with -n (and once more with -r, without its built-in rules). The whole
 // processes run in turn, `runs` rounds, their output thrown away. The best and median of each
 // are printed, with the ratios.
+#include "bench/make/bench_window.h"
 #include "bench/support/bench_timing.h"
 #include "make/make_engine.h"
 #include "platform/paths.h"
@@ -37,24 +38,12 @@ using bench::timeProcess;
 using bench::Timing;
 
 // A window that keeps nothing but the sizes of what it was given.
-class CountingWindow : public anvil::EngineWindow {
+class CountingWindow : public bench::QuietWindow {
 public:
     void status(std::string_view text) override { statusBytes += text.size(); }
-    void clearStatus() override {}
     void results(std::string_view text) override { results_.append(text); }
     void clearResults() override { results_.clear(); }
     std::string resultsText() override { return results_; }
-    int messageBox(std::string_view text, std::string_view, int) override {
-        std::fprintf(stderr, "message box: %.*s\n", int(text.size()), text.data());
-        return anvil::mb::IdOk;
-    }
-    void alarm(anvil::Alarm) override {}
-    void menusChanged() override {}
-    void busyChanged(bool) override {}
-    void fatal(std::string_view, std::string_view text) override {
-        std::fprintf(stderr, "fatal: %.*s\n", int(text.size()), text.data());
-        std::exit(2);
-    }
     std::size_t statusBytes = 0;
     std::string results_;
 };

@@ -196,4 +196,15 @@ TEST_F(RequestTest, CommandsChangeStateOnlyWhenLinkedAndIdle) {
     EXPECT_EQ(query(KEDGE_QUERY_IDLE, 0, &flag), 4); // queries still answer
 }
 
+// The plug-in's lines for the Status window are shown while the make utility is idle.
+TEST_F(RequestTest, StatusLinesFromThePlugin) {
+    const char line[] = "Warning - KEDGE no file to edit-> /p/x.h\n";
+    window.reset();
+    command(KEDGE_STATUS_TEXT, reinterpret_cast<std::uintptr_t>(line));
+    command(KEDGE_STATUS_TEXT, 0);
+    hostIdle = false;
+    command(KEDGE_STATUS_TEXT, reinterpret_cast<std::uintptr_t>("busy\n"));
+    EXPECT_EQ(window.status(), line);
+}
+
 } // namespace

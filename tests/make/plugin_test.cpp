@@ -155,6 +155,34 @@ TEST_F(PluginTest, ArgumentAndTextServices) {
     EXPECT_NE(window.status().find("from plug-in\n"), std::string::npos);
 }
 
+// Block items are found from where the last one asked for was, so the items of a long block
+// asked for in turn cost one walk; asked for in any order they are still the right ones.
+TEST_F(PluginTest, BlockItemsInAnyOrder) {
+    const std::vector<int> order = {0, 1, 2, 3, 4, 2, 0, 4, 5, 3, 1, 1};
+    std::vector<std::string> seen;
+    pluginFunc = [&](KedgeHostServices* s, const char* text, int pass) {
+        if (pass != anvil::kMakemake) return 0;
+        for (int index : order) {
+            KedgeArgumentRequest r{};
+            r.text = text;
+            r.index = index;
+            r.blockFlag = 1;
+            s->getArgument(&r);
+            seen.push_back(std::string(r.value, r.valueLength) + "#" + std::to_string(r.itemCount));
+            s->release(r.value);
+        }
+        return 0;
+    };
+    load("^build(out){ a.c; \"b;{c}.c\"; c c.c; \n d.c; e.c; }");
+    testMake();
+    const std::vector<std::string> items = {"a.c", "b;{c}.c", "c c.c", "d.c", "e.c", ""};
+    ASSERT_EQ(seen.size(), order.size()) << window.status();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        SCOPED_TRACE(order[i]);
+        EXPECT_EQ(seen[i], items[static_cast<std::size_t>(order[i])] + "#5");
+    }
+}
+
 TEST_F(PluginTest, FailRaisesAStopInThePass) {
     pluginFunc = [](KedgeHostServices* s, const char* text, int pass) {
         if (pass == anvil::kMakemake) s->fail("build failed", text);

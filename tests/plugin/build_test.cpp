@@ -65,6 +65,46 @@ TEST_F(BuildTest, AHeaderChangeRebuildsAndFileListsHoldTheHeaders) {
     EXPECT_NE(engine->findFile("x.h"), "");
 }
 
+// A header reached only through another header remakes the target when it changes.
+TEST_F(BuildTest, ANestedHeaderChangeRebuilds) {
+    file("a.c", 1000, "#include \"lua.h\"\n");
+    file("lua.h", 1000, "#include \"luaconf.h\"\n");
+    file("luaconf.h", 1000, "#include \"lua.h\"\n"); // a cycle changes nothing
+    file("out", 2000);
+    load("^build(out,\n echo $[all]\n , 0){ a.c; }");
+    EXPECT_EQ(testMake(), "");
+    file("luaconf.h", 3000, "#include \"lua.h\"\n");
+    EXPECT_EQ(testMake(), "echo a.c lua.h luaconf.h\n") << window.status();
+}
+
+// A deeper header named by its full path is make text that reads back as that path, whatever
+// the folders' names hold.
+TEST_F(BuildTest, FullHeaderPathsAreNeverReadAsMakeText) {
+    file("w$1 x/a.c", 1000, "#include \"sub/b.h\"\n");
+    file("w$1 x/sub/b.h", 1000, "#include \"c.h\"\n");
+    file("w$1 x/sub/c.h", 1000);
+    load("^vars{ w = \"w$1 x\"; } ^workpath($w); ^build(out,\n echo $[all]\n , 1){ a.c; }");
+    const std::string made = testMake();
+    EXPECT_NE(made.find("\necho a.c sub/b.h " + dir.file("w$1 x/sub/c.h") + "\n"),
+              std::string::npos)
+        << made << window.status();
+}
+
+// Each refused include name is reported with the file holding it; the rest goes on.
+TEST_F(BuildTest, RefusedIncludeNamesAreEachReported) {
+    file("a.c", 1000, "#include \"x;1.h\"\n#include \"ok.h\"\n#include \"y$2.h\"\n");
+    file("ok.h", 1000, "#include \"x;1.h\"\n#include \"z\x1b[2J.h\"\n");
+    load("^build(out,\n echo $[all]\n , 1){ a.c; }");
+    EXPECT_EQ(testMake(), "echo a.c ok.h\n");
+    const std::string status = window.status();
+    for (std::string line : {"refused-> \"x;1.h\" in " + dir.file("a.c") + "\n",
+                             "refused-> \"y$2.h\" in " + dir.file("a.c") + "\n",
+                             "refused-> \"x;1.h\" in " + dir.file("ok.h") + "\n",
+                             "refused-> \"z\\x1B[2J.h\" in " + dir.file("ok.h") + "\n"})
+        EXPECT_NE(status.find("Warning - KEDGE include name " + line), std::string::npos)
+            << line << status;
+}
+
 TEST_F(BuildTest, SourceNamesAreNeverReadAsMakeText) {
     file("a$b;c/s.c", 1000);
     load("^vars{ f = \"a$b;c/s.c\"; } ^build(out,\n echo $[all]\n , 1){ $f; }");

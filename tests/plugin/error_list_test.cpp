@@ -3,6 +3,8 @@
 
 #include "platform/edit_link_protocol.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -32,7 +34,7 @@ public:
         }
         if (code == KEDGE_QUERY_FIND_FILE) {
             char* buffer = reinterpret_cast<char*>(mp2);
-            std::string found = projectPath + buffer;
+            std::string found = projectKnows ? projectPath + buffer : "";
             std::memset(buffer, 0, mp1 >> 16);
             std::memcpy(buffer, found.data(), found.size());
             return static_cast<std::intptr_t>(found.size());
@@ -64,9 +66,13 @@ public:
     platform::WindowHandle listHandle() override { return 4321; }
     std::string editorPath() override { return "/opt/quillet"; }
     std::string compilerName() override { return "gcc"; }
-    void showError(const std::string& caption, platform::ReturnCode code) override {
-        errors.push_back(caption + " " + std::to_string(code));
+    void showError(const std::string& caption, platform::ReturnCode code,
+                   const std::string& subject) override {
+        errors.push_back(caption + " " + std::to_string(code) + (subject.empty() ? "" : " ") +
+                         subject);
     }
+    std::string runFolder() override { return folder; }
+    void statusLine(const std::string& text) override { status += text; }
 
     // ListView
     void setFiles(const std::vector<std::string>& f) override { files = f; }
@@ -96,6 +102,9 @@ public:
     int busyPolls = 0;
     int idleAsks = 0;
     std::string projectPath = "/p/";
+    bool projectKnows = true; // the host finds every name among the project's files
+    std::string folder = "/nowhere";
+    std::string status;
     platform::ReturnCode startResult = 0;
     std::vector<int> requests;
     std::vector<std::string> editor;
@@ -267,7 +276,56 @@ TEST_F(ErrorListTest, AnEditorThatCannotStartIsReported) {
     list.chooseFile(0);
     host.startResult = platform::rc::FileNotFound;
     list.edit();
-    EXPECT_EQ(host.errors, (std::vector<std::string>{"@ DosStartSession 2"}));
+    // The box names the program that was tried.
+    EXPECT_EQ(host.errors, (std::vector<std::string>{"@ DosStartSession 2 /opt/quillet"}));
+}
+
+// A file the project does not know is the name taken against the folder the build ran in; when
+// nothing is there, "Edit selected file" stays disabled and the Status says why.
+TEST_F(ErrorListTest, FilesOutsideTheProjectAreFoundWhereTheBuildRan) {
+    testing_support::TempDir dir;
+    dir.write("deep.h", "x");
+    host.folder = dir.path();
+    host.projectKnows = false;
+    list.report(messages({"deep.h:1:1: error: x", "/gone/y.h:2:1: error: y"}), true);
+    list.chooseFile(1); // "deep.h" sorts after "/gone/y.h"
+    EXPECT_EQ(list.chosenPath(), dir.file("deep.h"));
+    EXPECT_TRUE(host.editEnabled);
+    list.edit();
+    EXPECT_EQ(host.started.back(), dir.file("deep.h"));
+
+    host.started.clear();
+    host.status.clear();
+    list.chooseFile(0);
+    EXPECT_EQ(list.chosenPath(), "");
+    EXPECT_FALSE(host.editEnabled);
+    EXPECT_EQ(host.status, "Warning - KEDGE no file to edit-> /gone/y.h\n");
+    list.edit(); // never an editor without a file
+    EXPECT_TRUE(host.started.empty());
+    list.done();
+    EXPECT_FALSE(host.editEnabled);
+}
+
+// GNU-form columns count display cells; the editor gets the byte column of the line in the file.
+TEST_F(ErrorListTest, TheEditorGetsByteColumnsOfTheReportedLine) {
+    testing_support::TempDir dir;
+    dir.write("t.c", "int main(void){\n\t\tint y = x;\n\t/* \xC3\xA9 */ int z = w;\n}\n");
+    host.projectPath = dir.path() + "/";
+    list.report(messages({"t.c:2:25: error: x", "t.c:3:25: error: w", "t.c(2:11) : error: x",
+                          "t.c:9:5: error: no such line"}),
+                true);
+    list.chooseFile(0);
+    linkEditor();
+    host.editor.clear();
+    for (int i = 0; i < 4; ++i)
+        list.chooseMessage(i);
+    auto goTo = [](std::uint32_t line, std::uint32_t column) {
+        return FakeHost::describe("send", kEditor,
+                                  {el::kCommandMessage, el::kGotoPosition,
+                                   el::packPosition(line, column)});
+    };
+    EXPECT_EQ(host.editor, (std::vector<std::string>{goTo(2, 10), goTo(3, 18), goTo(2, 10),
+                                                     goTo(9, 4)}));
 }
 
 } // namespace

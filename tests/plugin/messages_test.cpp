@@ -3,12 +3,15 @@
 #include "plugin/build_memory.h"
 #include "plugin/compiler_messages.h"
 #include "plugin/include_scan.h"
+#include "plugin/message_columns.h"
 
+#include "engine_fixture.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -35,6 +38,15 @@ TEST(CompilerMessages, LinesOfBothForms) {
         {"cc1: warning: command line option", true, "", 0, 0}, // no "(": no file
         {"collect2: error: ld returned 1 exit status", true, "", 0, 0},
         {"b.c(3) : fatal C1: x", true, "b.c", 3, 0},
+        // A program's own messages name no file, whatever stands in parentheses.
+        {"/usr/bin/ld: warning: libfoo.so (needed by libbar.so) not found", true, "", 0, 0},
+        {"ld: a.c(3) : error x", true, "", 0, 0},
+        {"/usr/bin/ld: a.c:5:3: error: x", true, "", 0, 0},
+        // The linker names the source of an object without a line: its start.
+        {"m.c:(.text+0x5): undefined reference to `foo'", true, "m.c", 0, 0},
+        {"/p q/m.c:(.text.startup+0x1a): multiple definition of `x'", true, "/p q/m.c", 0, 0},
+        {"/usr/bin/ld: /tmp/cc.o: in function `main':", false, "", 0, 0},
+        {"/usr/bin/ld: m.c:(.text+0x5): undefined reference", false, "", 0, 0},
         {"x.c: In function 'main':", false, "", 0, 0},
         {"x.c:3:7: In some other form", false, "", 0, 0},
         {"all is well", false, "", 0, 0},
@@ -49,6 +61,60 @@ TEST(CompilerMessages, LinesOfBothForms) {
         EXPECT_EQ(m->column, c.column);
         EXPECT_EQ(m->text, c.line);
     }
+}
+
+TEST(CompilerMessages, OnlyTheGnuFormCountsDisplayColumns) {
+    EXPECT_TRUE(parseMessageLine("t.c:2:25: error: x")->displayColumn);
+    EXPECT_FALSE(parseMessageLine("t.c(2:25) : error: x")->displayColumn);
+    EXPECT_FALSE(parseMessageLine("t.c:(.text+0x5): undefined reference to `x'")->displayColumn);
+}
+
+// Display columns (from 0) to byte columns on the line, as the compiler counts them.
+TEST(MessageColumns, DisplayColumnsBecomeByteColumns) {
+    struct Case {
+        const char* line;
+        std::uint32_t cells, bytes;
+    };
+    const Case cases[] = {
+        {"int x = y;", 8, 8},                 // plain ASCII: the same
+        {"\t\treturn y;", 23, 9},             // each TAB to the next multiple of 8
+        {"\t\treturn y;", 16, 2},
+        {"  \tx", 8, 3},                      // a TAB after blanks reaches the same stop
+        {"\tx", 3, 0},                        // inside a TAB: the TAB
+        {"\t/* \xC3\xA9 */ int z = w;", 24, 18}, // e with acute: 2 bytes, 1 cell
+        {"\xE4\xB8\xAD\xE6\x96\x87 = x;", 7, 9}, // two wide characters: 2 cells each
+        {"\xE4\xB8\xAD = x;", 1, 0},         // inside a wide character: its first byte
+        {"e\xCC\x81x", 1, 3},                 // a combining mark takes no cell
+        {"e\xCC\x81", 1, 3},
+        {"\xFF\xFEx", 2, 2},                  // a byte that is no character: one cell
+        {"ab", 5, 5},                          // beyond the end: as far past it
+        {"\tab", 12, 5},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(byteColumn(c.line, c.cells), c.bytes);
+    }
+    EXPECT_EQ(cellWidth(U'a'), 1);
+    EXPECT_EQ(cellWidth(U'\u4E2D'), 2);
+    EXPECT_EQ(cellWidth(U'\uFF21'), 2); // fullwidth A
+    EXPECT_EQ(cellWidth(U'\U0001F600'), 2);
+    EXPECT_EQ(cellWidth(U'\u0301'), 0);
+}
+
+TEST(MessageColumns, ReadsOneLineOfARegularFile) {
+    testing_support::TempDir dir;
+    std::string path = dir.write("t.c", "one\r\n\ttwo\n\nlast");
+    EXPECT_EQ(readFileLine(path, 1), "one");
+    EXPECT_EQ(readFileLine(path, 2), "\ttwo");
+    EXPECT_EQ(readFileLine(path, 3), "");
+    EXPECT_EQ(readFileLine(path, 4), "last");
+    EXPECT_EQ(readFileLine(path, 5), std::nullopt);
+    EXPECT_EQ(readFileLine(path, 0), std::nullopt);
+    EXPECT_EQ(readFileLine(dir.file("gone.c"), 1), std::nullopt);
+    std::string fifo = dir.file("fifo.c");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(readFileLine(fifo, 1), std::nullopt); // never waits for a writer
 }
 
 TEST(CompilerMessages, ScanCollectsFilesOnceSortedAndLeavesTheOffsetAtZero) {
@@ -87,10 +153,10 @@ TEST(IncludeScan, WhichLinesNameAHeader) {
         {"#include \"open.h", IncludeLine::None, ""}, // no closing quote
         {"#include \"\"", IncludeLine::None, ""},
         {"x = 1; #include \"x.h\"", IncludeLine::None, ""},
-        {"#include \"a;b.h\"", IncludeLine::Refused, ""},
-        {"#include \"a$x.h\"", IncludeLine::Refused, ""},
-        {"#include \"^out{ rm -rf x }.h\"", IncludeLine::Refused, ""},
-        {"#include \"a\x01.h\"", IncludeLine::Refused, ""},
+        {"#include \"a;b.h\"", IncludeLine::Refused, "a;b.h"},
+        {"#include \"a$x.h\"", IncludeLine::Refused, "a$x.h"},
+        {"#include \"^out{ rm -rf x }.h\"", IncludeLine::Refused, "^out{ rm -rf x }.h"},
+        {"#include \"a\x01.h\"", IncludeLine::Refused, "a\x01.h"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -108,7 +174,7 @@ TEST(IncludeScan, ReadsRegularFilesOnly) {
     IncludeScan scan;
     ASSERT_EQ(scanIncludes(source, scan), 0u);
     EXPECT_EQ(scan.headers, (std::vector<std::string>{"a.h", "last.h"}));
-    EXPECT_EQ(scan.refused, 1);
+    EXPECT_EQ(scan.refused, (std::vector<std::string>{"b;.h"}));
     ASSERT_EQ(scanIncludes(dir.write("empty.c", ""), scan), 0u);
     EXPECT_TRUE(scan.headers.empty());
     EXPECT_EQ(scanIncludes(dir.file("missing.c"), scan), platform::rc::FileNotFound);
@@ -116,6 +182,46 @@ TEST(IncludeScan, ReadsRegularFilesOnly) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(scanIncludes(fifo, scan), platform::rc::AccessDenied); // never waits for a writer
     EXPECT_EQ(scanIncludes(dir.path(), scan), platform::rc::AccessDenied);
+}
+
+// Headers reached through headers, at any depth: each once, cycles harmless, each file read once
+// however many sources reach it.
+TEST(HeaderIndex, FollowsHeadersThroughHeaders) {
+    testing_support::TempDir dir;
+    const std::string work = dir.path();
+    std::filesystem::create_directory(dir.file("sub"));
+    dir.write("a.c", "#include \"lua.h\"\n#include \"lua.h\"\n#include \"gone.h\"\n");
+    dir.write("b.c", "#include \"lauxlib.h\"\n");
+    dir.write("lua.h", "#include \"luaconf.h\"\n#include \"lua.h\"\n");
+    dir.write("luaconf.h", "#include \"sub/deep.h\"\n#include \"bad;name.h\"\n");
+    dir.write("lauxlib.h", "#include \"lua.h\"\n");
+    // Found beside the header that includes it: named by its full path, as the work path
+    // would not find it by its name.
+    dir.write("sub/deep.h", "#include \"near.h\"\n#include \"luaconf.h\"\n#include \"none.h\"\n");
+    dir.write("sub/near.h", "#include \"../lua.h\"\n");
+    HeaderIndex index;
+    ReachedHeaders a, b;
+    ASSERT_EQ(index.reach(dir.file("a.c"), work, a), 0u);
+    EXPECT_EQ(a.names, (std::vector<std::string>{"lua.h", "gone.h", "luaconf.h", "sub/deep.h",
+                                                 dir.file("sub/near.h")}));
+    ASSERT_EQ(a.refused.size(), 1u);
+    EXPECT_EQ(a.refused[0].file, dir.file("luaconf.h"));
+    EXPECT_EQ(a.refused[0].name, "bad;name.h");
+    const std::size_t read = index.filesRead();
+    ASSERT_EQ(index.reach(dir.file("b.c"), work, b), 0u);
+    EXPECT_EQ(b.names, (std::vector<std::string>{"lauxlib.h", "lua.h", "luaconf.h", "sub/deep.h",
+                                                 dir.file("sub/near.h")}));
+    EXPECT_EQ(index.filesRead(), read + 2); // b.c and lauxlib.h; the rest was known
+
+    // A changed header is read again: what it includes now counts.
+    dir.write("sub/near.h", "#include \"more.h\"\n");
+    dir.write("sub/more.h", "");
+    make_testing::setTime(dir.file("sub/near.h"), 5000);
+    ASSERT_EQ(index.reach(dir.file("b.c"), work, b), 0u);
+    EXPECT_EQ(b.names.back(), dir.file("sub/more.h"));
+
+    EXPECT_EQ(index.reach(dir.file("gone.c"), work, b), platform::rc::FileNotFound);
+    EXPECT_EQ(index.reach(dir.path(), work, b), platform::rc::AccessDenied);
 }
 
 TEST(BuildMemory, GrowsByPagesUpToItsReserveAndShrinksBack) {

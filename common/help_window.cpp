@@ -1,6 +1,7 @@
 // The help window: a text browser whose "panel:" links stay inside the window.
 #include "common/help_window.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -18,8 +19,8 @@ std::string helpContentsHtml(std::span<const HelpPanel> panels) {
     return html + "</ul>";
 }
 
-HelpWindow::HelpWindow(QWidget* parent, const HelpWindowLook& look, PageFinder pages)
-    : QDialog(parent), pages_(std::move(pages)), browser_(new QTextBrowser(this)) {
+HelpWindow::HelpWindow(QWidget* owner, const HelpWindowLook& look, PageFinder pages)
+    : QDialog(owner), owner_(owner), pages_(std::move(pages)), browser_(new QTextBrowser(this)) {
     setWindowTitle(look.title);
     browser_->setOpenLinks(false);
     connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
@@ -40,6 +41,33 @@ void HelpWindow::showPanel(int id) {
     HelpPage page = pages_(id);
     panel_ = page.id;
     browser_->setHtml(QString("<h3>%1</h3>%2").arg(page.title, page.html));
+}
+
+void HelpWindow::present() {
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* host = modal && modal != this && !isAncestorOf(modal) ? modal : owner_.data();
+    if (parentWidget() != host) {
+        moveTo(host);
+        if (auto* dialog = qobject_cast<QDialog*>(host); dialog && host != owner_)
+            connect(dialog, &QDialog::finished, this, [this, dialog] {
+                if (parentWidget() != dialog) return;
+                const bool shown = isVisible();
+                moveTo(owner_);
+                if (shown) show();
+            });
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void HelpWindow::moveTo(QWidget* host) {
+    const bool placed = isVisible();
+    const QPoint at = pos();
+    const QSize size = this->size();
+    setParent(host, windowFlags());
+    resize(size);
+    if (placed) move(at);
 }
 
 QString HelpWindow::text() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -46,13 +47,22 @@ class HelpWindow : public QDialog {
 public:
     using PageFinder = std::function<HelpPage(int panel)>;
 
-    HelpWindow(QWidget* parent, const HelpWindowLook& look, PageFinder pages);
+    // `owner` is the program's main window, which the help window stays with.
+    HelpWindow(QWidget* owner, const HelpWindowLook& look, PageFinder pages);
     void showPanel(int id);
+    // Shows the window, raised and active, where the user can work in it: a modal dialog open
+    // now blocks every window but its own, so the help window then belongs to that dialog until
+    // the dialog finishes, and goes back to the owner after it.
+    void present();
     int panel() const { return panel_; }
     // The shown panel as plain text.
     QString text() const;
 
 private:
+    // Makes `host` the window's parent, keeping its place and size on the screen.
+    void moveTo(QWidget* host);
+
+    QPointer<QWidget> owner_;
     PageFinder pages_;
     QTextBrowser* browser_;
     int panel_ = -1;

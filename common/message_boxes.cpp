@@ -3,7 +3,12 @@
 
 #include "common/qt_text.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QTextBoundaryFinder>
 
 #include <mutex>
 #include <utility>
@@ -63,8 +68,52 @@ QMessageBox::Icon iconOf(int style) {
     }
 }
 
+// A box's caption is often its message ("File not saved, save now ?", a script error). The window
+// manager draws it in the title bar beside its own icon and buttons and cuts what does not fit,
+// so the box is made wide enough for the caption in the title bar's bold face and for about six
+// of the bar's squares. An empty row across the box's grid holds that width.
+void makeRoomForCaption(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * (metrics.height() + 4);
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// A piece of text without a place to break the line (a long word, a path without separators)
+// would run out of the box and be cut; such a piece gets a place to break (a zero-width space)
+// after each of its characters, so it wraps like the rest of the text.
+QString breakable(const QString& text) {
+    constexpr qsizetype kLongestPiece = 40;
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    QString out;
+    qsizetype start = 0;
+    for (qsizetype next = lines.toNextBoundary(); next >= 0; next = lines.toNextBoundary()) {
+        const QStringView piece = QStringView(text).mid(start, next - start);
+        start = next;
+        if (piece.size() <= kLongestPiece) {
+            out += piece;
+            continue;
+        }
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            out += piece[i];
+            if (i + 1 < piece.size() && !piece[i].isHighSurrogate() && !piece[i + 1].isMark())
+                out += QChar(0x200B);
+        }
+    }
+    return out;
+}
+
 int showQtBox(QWidget* owner, std::string_view caption, std::string_view text, int style) {
-    QMessageBox box(iconOf(style), qtText(caption), qtText(text), buttonsOf(style), owner);
+    // Over a hidden or minimized owner (a window started hidden) the box would be placed where
+    // the owner would be; without one it opens in the middle of the screen.
+    if (owner && (!owner->window()->isVisible() || owner->window()->isMinimized())) owner = nullptr;
+    QMessageBox box(iconOf(style), qtText(caption), breakable(qtText(text)), buttonsOf(style),
+                    owner);
+    makeRoomForCaption(box);
     int pressed = box.exec();
     for (const ButtonPair& b : kButtons)
         if (b.qt == pressed) return b.id;

@@ -24,12 +24,7 @@ bool hasWriteAccess(Access access) {
 }
 
 int setLock(int fd, short type) {
-    struct flock lock = {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kShareLockOffset;
-    lock.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &lock);
+    return lockByte(fd, kShareLockOffset, type);
 }
 
 // Whether another open file holds a lock that a lock of `type` would meet.
@@ -76,6 +71,15 @@ ReturnCode missingCode(const std::string& path) {
     struct stat st;
     if (::stat(folderOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return rc::PathNotFound;
     return rc::FileNotFound;
+}
+
+int lockByte(int fd, std::int64_t offset, short type) {
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(offset);
+    lock.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &lock);
 }
 
 ReturnCode takeShareLock(int fd, Access access, Share share) {

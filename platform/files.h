@@ -93,6 +93,10 @@ private:
 // locks are treated as having no other holder.
 ReturnCode takeShareLock(int fd, Access access, Share share);
 
+// Sets a record lock of `type` (F_RDLCK, F_WRLCK, F_UNLCK) on the one byte at `offset` of the
+// open file `fd`, held by the open file itself; 0 or -1 with errno.
+int lockByte(int fd, std::int64_t offset, short type);
+
 // Copies from `fromFd`'s position to its end onto `toFd` at its position; `copied` (may be null)
 // counts the bytes written.
 ReturnCode copyData(int fromFd, int toFd, std::uint64_t* copied = nullptr);

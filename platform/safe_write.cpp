@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <random>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -22,21 +24,79 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A new file with an unguessable name beside `path`, created exclusively without following links.
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kSuffixLength = 8;
+
+// A temporary file is named "." + the file's name (at most 200 bytes of it) + ".~" + eight
+// letters or digits.
+std::string temporaryPrefix(const std::string& path) {
+    return "." + nameOf(path).substr(0, 200) + ".~";
+}
+
+bool isTemporaryName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + kSuffixLength || !name.starts_with(prefix)) return false;
+    for (char c : name.substr(prefix.size()))
+        if (std::string_view(kLetters).find(c) == std::string_view::npos) return false;
+    return true;
+}
+
+// A temporary file in use carries a lock on this byte (beside the share locks' byte, far beyond
+// any data) for as long as its save runs; the lock goes with the process, so the temporary file
+// of a save that was killed carries none.
+constexpr std::int64_t kInUseOffset = (std::int64_t(1) << 62) - 1;
+
+int lockInUse(int fd, short type) {
+    return lockByte(fd, kInUseOffset, type);
+}
+
+bool lockHeldElsewhere(int e) {
+    return e == EAGAIN || e == EACCES;
+}
+
+// A new file with an unguessable name beside `path`, created exclusively without following links
+// and marked as in use. A name whose mark someone else holds is being removed by a later save:
+// another name is tried.
 int createSibling(const std::string& path, mode_t mode, std::string& tempPath) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
-    std::string base = nameOf(path).substr(0, 200);
+    const std::string prefix = temporaryPrefix(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string suffix;
-        for (int i = 0; i < 8; ++i)
+        for (std::size_t i = 0; i < kSuffixLength; ++i)
             suffix.push_back(kLetters[random() % (sizeof kLetters - 1)]);
-        tempPath = joinPath(folderOf(path), "." + base + ".~" + suffix);
+        tempPath = joinPath(folderOf(path), prefix + suffix);
         int fd = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd < 0) {
+            if (errno != EEXIST) return fd;
+            continue;
+        }
+        if (lockInUse(fd, F_WRLCK) == 0 || !lockHeldElsewhere(errno)) return fd;
+        ::close(fd);
     }
     errno = EEXIST;
     return -1;
+}
+
+// Removes the temporary files of earlier saves of `real` that nobody is writing any more: regular
+// files of this user with exactly this naming and no in-use mark. Where record locks cannot be
+// taken nothing is removed, since a save in progress could not be told from a dead one.
+void removeStaleTemporaries(const std::string& real) {
+    const std::string folder = folderOf(real);
+    const std::string prefix = temporaryPrefix(real);
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!isTemporaryName(entry->d_name, prefix)) continue;
+        const std::string candidate = joinPath(folder, entry->d_name);
+        int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+            lockInUse(fd, F_RDLCK) == 0 && ::lstat(candidate.c_str(), &named) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlink(candidate.c_str());
+        ::close(fd);
+    }
+    ::closedir(listing);
 }
 
 void syncFolder(const std::string& folder) {
@@ -142,6 +202,7 @@ ReturnCode replaceFile(const std::string& path, const ContentWriter& writer,
         if (st.st_nlink > 1) return writeInPlace(real, writer, rep);
     }
 
+    removeStaleTemporaries(real);
     std::string tempPath;
     int fd =
         createSibling(real, exists ? 0600 : mode_t(options.createPermissions & 07777), tempPath);
@@ -178,6 +239,7 @@ ReturnCode replaceFile(const std::string& path, const ContentWriter& writer,
     if (code != rc::NoError) return abandon(code);
     syncFolder(folderOf(real));
 
+    lockInUse(fd, F_UNLCK); // the file is no longer a temporary one
     if (reopened && options.keepShare != Share::DenyNone) {
         Share share = out.share();
         int kept = out.release();

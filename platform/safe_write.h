@@ -33,6 +33,9 @@ struct ReplaceReport {
 // Replaces the contents of `path` (a missing file is created). Symbolic links are followed to the
 // real file. Normally the contents go to a temporary file in the same folder, are flushed, get the
 // original's permissions, owner and user extended attributes, and are renamed over the original.
+// The temporary file is named "." + the file's name + ".~" + eight letters or digits; such files
+// that an earlier, interrupted replacement of the same file left behind (this user's, no longer
+// being written) are removed first.
 // When that cannot be done (the file has other hard links, the folder cannot take a new file, the
 // owner cannot be kept) the old contents are copied aside, the file is written in place and, if
 // that fails, restored from the copy. Returns 0 or the first error (112 when the disk is full).

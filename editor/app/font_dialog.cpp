@@ -53,6 +53,12 @@ FontDialog::FontDialog(QWidget* parent, Settings& settings, std::function<void()
     name_->setObjectName(QString::number(kFontNameField));
     size_->setObjectName(QString::number(kFontSizeSpin));
     size_->setRange(kSmallestPointSize, kLargestPointSize);
+    // The Name field shows the whole name of every family in the list.
+    const QFontMetrics nameMetrics(name_->font());
+    int widestName = 0;
+    for (const std::string& family : families_)
+        widestName = std::max(widestName, nameMetrics.horizontalAdvance(qtText(family)));
+    name_->setMinimumWidth(widestName + 3 * nameMetrics.averageCharWidth());
     auto* colour = new QLabel(this);
     colour->setObjectName(QString::number(kFontColourField));
     colour->setAutoFillBackground(true);

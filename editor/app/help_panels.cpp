@@ -33,8 +33,10 @@ std::string escaped(const std::string& text) {
 // (The key map and the command table are constant tables, ready before this runs.)
 const char* keysPanelHtml() {
     static const std::string html = [] {
+        // Padded cells keep the longest keys ("Ctrl+Shift+A ... Ctrl+Shift+Z") apart from what
+        // they do.
         std::string rows = "<p>Shift with a cursor key highlights a block; a plain cursor key "
-                           "ends it.</p><table>";
+                           "ends it.</p><table cellspacing=\"0\" cellpadding=\"3\">";
         for (const KeyRow& row : keyMap()) {
             const std::string help = keyHelp(row);
             if (help.empty() || !keyRowAvailable(row)) continue;

@@ -595,7 +595,7 @@ void MainWindow::showHelp(HelpRequest request) {
 void MainWindow::showHelpPanel(int panel) {
     if (!help_) help_ = new HelpWindow(this);
     help_->showPanel(panel);
-    showModeless(help_);
+    help_->present();
 }
 
 // ---- the edit link

@@ -124,6 +124,11 @@ void ScriptWindow::escape(bool down) {
     });
 }
 
+void ScriptWindow::forgetEscape() {
+    ++escapeGeneration_; // a hold still running after a release ends nothing later
+    engine_.signals().escape = false;
+}
+
 // ---- Notices: queued to the GUI thread in the order they were sent
 
 void ScriptWindow::scriptStateChanged(std::uint32_t runState) {
@@ -160,8 +165,7 @@ void ScriptWindow::runEnded(const script::RunEnd& end) {
     // The cycle ends right after its notice; requests still waiting are served meanwhile.
     engine_.stop(false);
     // The Escape that ended the run is used up: its release goes to the error box, if anywhere.
-    ++escapeGeneration_;
-    engine_.signals().escape = false;
+    forgetEscape();
     showRunState(run_state::kIdle);
     window_.refreshTitle();
     if (UndoStore* undo = window_.undoStore()) undo->updateUndoMenu();
@@ -208,6 +212,7 @@ int ScriptWindow::messageBox(const std::string& caption, const std::string& text
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     const int answer = window_.messageBox(caption, text, buttons, icon);
     QApplication::restoreOverrideCursor();
+    forgetEscape(); // an Escape that answered the box is the box's answer, not a stop
     return answer;
 }
 

@@ -57,6 +57,8 @@ public:
     // ---- Keys the window sees.
     // Escape held down (press) or let go; a key pressed in the editor window.
     void escape(bool down);
+    // Escape pressed so far is spent (it answered a box, or the run it stopped has ended).
+    void forgetEscape();
     void keyHit() { engine_.signals().keyHit = true; }
 
     // ---- ScriptHost (notices on the script thread, requests on the GUI thread).

@@ -258,7 +258,7 @@ constexpr KeyRow kKeyMap[] = {
     edit(vk(VK_NEWLINE), kEditingKeys, enter,
          "a new line; with Auto Indent, indented as the one above"),
     edit(vk(VK_ENTER), kEditingKeys, enter),
-    edit(vk(VK_ESC), kAlways, closeTools, "close the Find dialogs"),
+    edit(vk(VK_ESC), kAlways, closeTools, "close the Find dialogs; stop a running script"),
     edit(vk(VK_INSERT, S), kEditingKeys, replaceBlock, "replace the block with the clipboard"),
     edit(vk(VK_INSERT, A), kEditingKeys, insertClipboard, "insert the clipboard's text"),
     edit(vk(VK_INSERT, C), kEditingKeys, copyBlock, "copy the block"),
@@ -320,7 +320,7 @@ constexpr KeyRow kKeyMap[] = {
     // The script keys: the Script menu's first entries, the slots of Script Keycodes, and the
     // script loaded last.
     script(alt('1', '8'), 0, "run the Script menu's entry 1 ... 8"),
-    script(ctrl('1', '8'), 8, "run the script assigned to the key"),
+    script(ctrl('1', '8'), 8, "run the Script menu's entry 9 ... 16"),
     script(ctrlShift('a', 'z'), 16, "run the script assigned to the key"),
     script(ctrl('r'), kLoadedScript, "run the loaded script again"),
 };

@@ -30,6 +30,7 @@ BatchRun::BatchRun(BatchConfig config)
     ed_.ui = &console_;
     ed_.clipboard = &console_.runClipboard();
     ed_.insertMode = true; // the system's insert-mode setting
+    store_.readOnly();     // a batch run writes no setting, nor a profile that was missing
 }
 
 BatchRun::~BatchRun() {

@@ -223,7 +223,16 @@ std::string SettingsStore::privateProfilePath() const {
 bool SettingsStore::openPrivate(const std::string& folder, EditorUi& ui, bool atStartUp) {
     auto profile =
         std::make_unique<platform::Profile>(platform::joinPath(folder, kPrivateProfileName));
-    if (profile->create() != platform::rc::NoError || !readableFile(profile->path())) {
+    bool usable;
+    if (writes_) {
+        usable = profile->create() == platform::rc::NoError && readableFile(profile->path());
+    } else {
+        platform::FileInfo info;
+        const platform::ReturnCode found = platform::queryPathInfo(profile->path(), info);
+        usable = readableFile(profile->path()) || found == platform::rc::FileNotFound ||
+                 found == platform::rc::PathNotFound;
+    }
+    if (!usable) {
         ui.messageBox(kPrivateProfileName, kCannotOpenIniText, Buttons::Ok, Icon::Error);
         if (atStartUp) ui.requestClose();
         return false;
@@ -335,7 +344,7 @@ bool SettingsStore::reloadChanged(Editor& ed, FileSession& session) {
 }
 
 void SettingsStore::save(Editor& ed, FileSession& session) {
-    if (!loaded()) return;
+    if (!loaded() || !writes_) return;
     EditorLock::Guard guard(ed.lock);
     if (!settings_.scriptPathGiven) {
         std::string bytes = stringBytes(settings_.scriptPath);

@@ -100,6 +100,10 @@ public:
     // unchanged one). Write errors are not reported.
     void save(Editor& ed, FileSession& session);
 
+    // Batch mode reads the settings and writes none: a missing "quillet.ini" is then read as
+    // empty instead of being created, and save() writes nothing.
+    void readOnly() { writes_ = false; }
+
     bool loaded() const { return privateProfile_ != nullptr; }
     Settings& settings() { return settings_; }
     const Settings& settings() const { return settings_; }
@@ -122,6 +126,7 @@ private:
     // The user profile's start-up script path and the lock profile's word as last seen.
     std::optional<std::string> seenScriptPath_;
     std::optional<std::uint32_t> seenLockWord_;
+    bool writes_ = true;
 };
 
 } // namespace quillet

@@ -482,8 +482,7 @@ void MainWindow::showHelp(int panel) {
         help_->setAttribute(Qt::WA_DeleteOnClose);
     }
     help_->showPanel(panel);
-    help_->show();
-    help_->raise();
+    help_->present();
 }
 
 // ---- layout and title

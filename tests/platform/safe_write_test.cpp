@@ -86,6 +86,50 @@ TEST_F(SafeWrite, FailedWriteLeavesTheOriginalAndNoTemporaryFile) {
     }
 }
 
+// A replacement killed between writing its temporary file and the rename leaves that file
+// behind; the next replacement of the same file removes it, and nothing else.
+TEST_F(SafeWrite, RemovesTheTemporaryFilesOfInterruptedReplacements) {
+    const std::vector<std::string> stale = {".doc.txt.~k3x9q0ab", ".doc.txt.~00000000"};
+    std::vector<std::string> kept = {
+        ".doc.txt.~k3x9q0a",    // a letter short
+        ".doc.txt.~k3x9q0abc",  // a letter too many
+        ".doc.txt.~K3X9Q0AB",   // letters a name is not made of
+        ".doc.txt.~k3x9q0a$",   // likewise
+        "doc.txt.~k3x9q0ab",    // no leading dot
+        ".doc.txt~k3x9q0ab",    // no dot before the tilde
+        ".other.txt.~k3x9q0ab", // another file's
+        ".doc.txt.~dddddddd",   // a folder
+        ".doc.txt.~llllllll",   // a link to the file
+    };
+    for (const std::string& name : stale)
+        dir.write(name, std::string(4096, 'x'));
+    for (std::size_t i = 0; i + 2 < kept.size(); ++i)
+        dir.write(kept[i], "not a leftover");
+    ASSERT_EQ(::mkdir(dir.file(kept[kept.size() - 2]).c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("doc.txt", dir.file(kept.back()).c_str()), 0);
+
+    ASSERT_EQ(platform::replaceFile(path, "new contents\n"), 0u);
+    EXPECT_EQ(readFile(path), "new contents\n");
+    kept.push_back("doc.txt");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(namesIn(dir.path()), kept);
+    EXPECT_EQ(readFile(dir.file("doc.txt.~k3x9q0ab")), "not a leftover");
+}
+
+// A second replacement while the first one is still writing leaves the first one's temporary
+// file alone: both succeed, the later rename wins.
+TEST_F(SafeWrite, AReplacementInProgressKeepsItsTemporaryFile) {
+    ReturnCode inner = rc::InvalidHandle;
+    auto writer = [&](File& out) {
+        inner = platform::replaceFile(path, "inner");
+        return out.write("outer", 5);
+    };
+    EXPECT_EQ(platform::replaceFile(path, writer), 0u);
+    EXPECT_EQ(inner, 0u);
+    EXPECT_EQ(readFile(path), "outer");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"doc.txt"});
+}
+
 TEST_F(SafeWrite, FollowsSymbolicLinksToTheRealFile) {
     std::string link = dir.file("link.txt");
     ASSERT_EQ(::symlink("doc.txt", link.c_str()), 0);

@@ -3,6 +3,7 @@
 // and Undo List dialogs, the Find dialogs' copies, and help.
 #include "app_fixture.h"
 
+#include "common/message_boxes.h"
 #include "editor/app/detab_dialog.h"
 #include "editor/app/edit_window.h"
 #include "editor/app/extended_characters.h"
@@ -11,6 +12,7 @@
 #include "editor/app/font_dialog.h"
 #include "editor/app/help_panels.h"
 #include "editor/app/info_dialogs.h"
+#include "editor/app/script_dialogs.h"
 #include "editor/app/settings_windows.h"
 #include "editor/app/undo_list_dialog.h"
 #include "editor/core/editor.h"
@@ -29,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <sys/xattr.h>
@@ -338,6 +341,79 @@ TEST_F(DialogTest, StatisticsAndHelpShowTheirPanels) {
     }
 }
 
+// A help window opened from a modal dialog can be used while the dialog waits (its Close button
+// answers a click), and stays the window's help window once the dialog has closed.
+TEST_F(DialogTest, HelpFromAModalDialogCanBeUsed) {
+    auto window = openText("x|");
+    bool shown = false, closedByClick = false;
+    testing_support::whenModalShows([&](QWidget& dialog) {
+        dialog.findChild<QPushButton*>("help")->click();
+        quillet::app::HelpWindow* help = window->helpWindow();
+        shown = help && help->isVisible() && help->panel() == quillet::app::kExecuteScriptHelp;
+        if (shown) {
+            QPushButton* close = nullptr;
+            for (QPushButton* b : help->findChildren<QPushButton*>())
+                if (b->text() == "C&lose") close = b;
+            QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {},
+                              close->mapTo(help, close->rect().center()));
+            closedByClick = !help->isVisible();
+        }
+        control<QPushButton>(dialog, 2)->click();
+    });
+    quillet::dispatchCommand(window->dispatcher(), cmd::ExecuteScript);
+    settle();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(closedByClick);
+    ASSERT_NE(window->helpWindow(), nullptr);
+    EXPECT_EQ(window->helpWindow()->parentWidget(), window.get());
+    window->showHelpPanel(quillet::app::kKeysHelp);
+    EXPECT_TRUE(window->helpWindow()->isVisible());
+}
+
+// A box is as wide as its caption needs in the title bar, beside the window manager's buttons.
+TEST_F(DialogTest, ABoxIsWideEnoughForItsCaption) {
+    auto window = openText("x|");
+    common::setBoxPresenter({});
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    for (const char* caption : {"command not found", "File not saved, save now ?",
+                                "script interrupted by user", "divide by zero"}) {
+        SCOPED_TRACE(caption);
+        int width = 0;
+        testing_support::whenModalShows([&width](QWidget& box) {
+            width = box.width();
+            box.findChild<QPushButton*>()->click();
+        });
+        common::messageBox(window.get(), caption, "x", platform::mb::Ok | platform::mb::Error);
+        EXPECT_GE(width, title.horizontalAdvance(caption) + 6 * title.height());
+    }
+}
+
+// A long text without blanks wraps inside its box instead of running out of it; other text
+// keeps its words.
+TEST_F(DialogTest, ABoxWrapsALongUnbrokenText) {
+    auto window = openText("x|");
+    common::setBoxPresenter({});
+    for (const std::string& text : {std::string(400, 'x'), "/a" + std::string(300, 'b') + "/c.c",
+                                    std::string("a few words that fit")}) {
+        SCOPED_TRACE(text);
+        bool fits = false;
+        QString shown;
+        testing_support::whenModalShows([&](QWidget& box) {
+            auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+            fits = label && label->minimumSizeHint().width() <= label->width() &&
+                   box.width() <= box.screen()->availableGeometry().width();
+            if (label) shown = label->text();
+            box.findChild<QPushButton*>()->click();
+        });
+        common::messageBox(window.get(), "Body", text, platform::mb::Ok);
+        EXPECT_TRUE(fits);
+        if (text.size() < 40) EXPECT_FALSE(shown.contains(QChar(0x200B)));
+        EXPECT_EQ(shown.remove(QChar(0x200B)).toStdString(), text);
+    }
+}
+
 // The Keys panel is the key map itself: the keys that act, with what they do; the keys of the
 // features still to come are not listed.
 TEST(HelpPanels, TheKeysPanelListsTheKeyMap) {
@@ -345,7 +421,9 @@ TEST(HelpPanels, TheKeysPanelListsTheKeyMap) {
     ASSERT_NE(keys, nullptr);
     const std::string html = keys->html;
     for (const char* listed : {"<td>Ctrl+F</td><td>Find...</td>", "<td>Alt+Backspace</td><td>undo",
-                               "<td>Ctrl+PageDown</td><td>next jump mark", "<td>Esc</td>",
+                               "<td>Ctrl+PageDown</td><td>next jump mark",
+                               "<td>Esc</td><td>close the Find dialogs; stop a running script",
+                               "<td>Ctrl+1 ... Ctrl+8</td><td>run the Script menu's entry 9 ... 16",
                                "<td>Ctrl+Shift+A", "<td>Alt+1", "<td>Alt+X</td><td>run the script"})
         EXPECT_NE(html.find(listed), std::string::npos) << listed;
     for (const char* absent : {"Ctrl+P<", "Ctrl+M<"})
@@ -362,6 +440,12 @@ TEST_F(DialogTest, FontDialogListsFixedPitchFontsAndAppliesOne) {
     auto* dialog =
         dynamic_cast<quillet::app::FontDialog*>(window->modelessDialog(quillet::Dialog::Font));
     ASSERT_NE(dialog, nullptr);
+    // The Name field is wide enough for every name the list holds.
+    auto* name = control<QLineEdit>(*dialog, quillet::app::kFontNameField);
+    const QFontMetrics nameMetrics(name->font());
+    for (const std::string& family : families)
+        EXPECT_GT(name->width(), nameMetrics.horizontalAdvance(QString::fromStdString(family)) + 8)
+            << family;
     QList<QListWidgetItem*> found = dialog->list().findItems("DejaVu Sans Mono", Qt::MatchEndsWith);
     ASSERT_FALSE(found.isEmpty());
     dialog->list().setCurrentItem(found[0]);

@@ -3,6 +3,7 @@
 // assignments dialog, close() and option X.
 #include "app_fixture.h"
 
+#include "common/message_boxes.h"
 #include "editor/app/edit_window.h"
 #include "editor/app/script_dialogs.h"
 #include "editor/app/script_window.h"
@@ -20,6 +21,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
 
 namespace {
 
@@ -109,6 +112,25 @@ TEST_F(ScriptWindowTest, EscEndsAnEndlessRunAndTheMenusFollowTheRun) {
     EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
+// Esc that answers a box the script showed is the box's answer only: its press reaches the
+// program while the box is up, its release after the box has gone, and the run goes on.
+TEST_F(ScriptWindowTest, EscThatAnswersAScriptsBoxDoesNotStopTheRun) {
+    auto window = openText("|");
+    QWidget box; // stands for the box that has the keyboard
+    common::setBoxPresenter([&box](QWidget*, std::string_view, std::string_view, int) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&box, &press);
+        return mb::IdCancel;
+    });
+    typeScript(*window, "if(ok_box(\"Title\", \"Go on?\", question)) { ins(\"yes\", 1); }"
+                        "else() { ins(\"no\", 1); } ins(\" and on\", 1);");
+    keys(*window, "A-x");
+    waitForRun(*window);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&window->editWindow(), &release);
+    EXPECT_EQ(state(*window), "no and on|");
+}
+
 // kbhit: a key pressed in the editor during the run (the key that started it does not count).
 // Characters are typed during a run, as the key map allows.
 TEST_F(ScriptWindowTest, AKeyPressedInTheEditorIsSeenByKbhit) {
@@ -152,6 +174,42 @@ TEST_F(ScriptWindowTest, TheExecuteDialogKeepsRunsOrForgetsTheText) {
     keys(*window, "A-x");
     waitForRun(*window);
     EXPECT_EQ(state(*window), "12|");
+}
+
+// The Set Execute Script field takes no more than a run can take (1023 bytes of UTF-8): an
+// insertion keeps the part that fits, and what the field held stays.
+TEST_F(ScriptWindowTest, TheExecuteDialogsFieldRefusesTextBeyondItsLimit) {
+    auto window = openText("|");
+    const std::string a1020(1020, 'a');
+    struct Case {
+        const char* what;
+        std::string before;
+        int at; // where the text goes in
+        std::string typed;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"a paste into the empty field", "", 0, std::string(1100, 'p'), std::string(1023, 'p')},
+        {"typing at the start of a nearly full field", a1020, 0, "bcdef", "bcd" + a1020},
+        {"typing in the middle", a1020, 10, "xyz!", a1020.substr(0, 10) + "xyz" + a1020.substr(10)},
+        {"two-byte characters", a1020 + "a", 0, "\xC3\xA9\xC3\xA9", "\xC3\xA9" + a1020 + "a"},
+        {"a four-byte character that does not fit", a1020, 1020, "\xF0\x9F\x98\x80", a1020},
+        {"text that fits", "", 0, "ins(\"x\", 1);", "ins(\"x\", 1);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        typeScript(*window, c.before);
+        testing_support::whenModalShows([&c](QWidget& dialog) {
+            auto* field = control<QPlainTextEdit>(dialog, quillet::app::kExecuteScriptField);
+            QTextCursor cursor = field->textCursor();
+            cursor.setPosition(c.at);
+            cursor.insertText(QString::fromStdString(c.typed));
+            control<QPushButton>(dialog, mb::IdOk)->click();
+        });
+        quillet::dispatchCommand(window->dispatcher(), cmd::ExecuteScript);
+        settle();
+        EXPECT_EQ(window->scripts()->dialogState().typedScript, c.after);
+    }
 }
 
 TEST_F(ScriptWindowTest, ScriptMenuEntriesAndKeysRunTheirScripts) {
@@ -198,6 +256,13 @@ TEST_F(ScriptWindowTest, TheKeyAssignmentsDialogRunsTheChosenScript) {
         ASSERT_EQ(list->count(), 26);
         EXPECT_EQ(list->item(0)->text(), "Ctrl+Shift+A = ");
         EXPECT_EQ(list->item(1)->text(), "Ctrl+Shift+B = B.SCR");
+        // Nothing is chosen when the list opens, nor by the focus frame alone: Execute (and
+        // Enter on the list) then keeps the dialog open and runs nothing.
+        EXPECT_TRUE(list->selectedItems().isEmpty());
+        list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        control<QPushButton>(dialog, mb::IdOk)->click();
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
         list->setCurrentRow(1);
         control<QPushButton>(dialog, mb::IdOk)->click();
     });

@@ -232,6 +232,26 @@ TEST(QuilletBatch, AStartUpScriptThatIsMissingRunsNothingUnlessNamed) {
     EXPECT_EQ(readFile(dir.file("file.txt")), "default text\n");
 }
 
+// A batch run on a fresh profile reads the default settings and writes no profile: neither
+// quillet.ini nor the user profile comes into being.
+TEST(QuilletBatch, AFreshProfileStaysUnwritten) {
+    TempDir dir;
+    dir.write("file.txt", "text\n");
+    dir.write("main.scr", "ins(\"x\", 1);\nfile(save, \"\");\n");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    const fs::path profiles[] = {fs::path(config) / "quillet" / "quillet.ini",
+                                 fs::path(config) / "westholm" / "user.ini"};
+    for (const fs::path& p : profiles)
+        fs::remove(p);
+
+    ProgramResult r = quillet({"-B", "-@" + dir.file("main.scr"), "file.txt"}, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("file.txt")), "xtext\n");
+    for (const fs::path& p : profiles)
+        EXPECT_FALSE(fs::exists(p)) << p;
+}
+
 // -L arms the trace log for the start-up run: script.log in the script folder tells each
 // statement; without -L there is no log.
 TEST(QuilletBatch, MinusLWritesTheTraceLogOfTheRun) {

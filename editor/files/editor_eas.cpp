@@ -7,6 +7,7 @@
 #include "editor/files/file_session.h"
 #include "platform/file_info.h"
 #include "platform/files.h"
+#include "platform/shared_data.h"
 
 #include <algorithm>
 #include <array>
@@ -196,14 +197,30 @@ bool newFileListFrom(Editor& ed, std::string_view bytes, const std::string& capt
     return buildList(ed, entries, "@EALoad savejump", fea2List);
 }
 
-// Writes the default template at `path` unless a file is there (created exclusively, so an
+// A template file's bytes; 8 when it is larger than any sensible list of attributes.
+ReturnCode readTemplate(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    platform::File source;
+    ReturnCode code = source.open(path, platform::openForReading());
+    std::uint64_t size = 0;
+    if (code == rc::NoError) code = source.querySize(size);
+    if (code != rc::NoError) return code;
+    if (size > kLargestTemplate) return rc::NotEnoughMemory;
+    bytes.resize(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    code = source.read(bytes.data(), bytes.size(), &got);
+    bytes.resize(got);
+    return code;
+}
+
+// Writes the installed template at `path` unless a file is there (created exclusively, so an
 // existing template is never replaced, even one another copy has just written).
 bool writeDefaultTemplate(const std::string& path) {
     platform::OpenMode mode = platform::createNew(platform::Share::DenyNone);
     mode.createPermissions = 0644;
     platform::File out;
     if (out.open(path, mode) != rc::NoError) return false;
-    const std::string bytes = defaultTemplate();
+    const std::string bytes = installedTemplate();
     if (out.write(bytes.data(), bytes.size()) == rc::NoError) return true;
     out.close();
     platform::deleteFile(path); // a cut template would fail every later new file
@@ -225,6 +242,19 @@ std::string defaultTemplate() {
     return list;
 }
 
+std::string shippedTemplate(const std::string& path) {
+    std::string bytes;
+    std::vector<EaEntry> entries;
+    if (!path.empty() && readTemplate(path, bytes) == rc::NoError &&
+        platform::parseFeaList(bytes, entries) == rc::NoError)
+        return bytes;
+    return defaultTemplate();
+}
+
+std::string installedTemplate() {
+    return shippedTemplate(platform::sharedDataFile(kTemplateName));
+}
+
 bool buildTemplateEAs(Editor& ed, const FileSession& session, std::string& fea2List) {
     platform::FileInfo info;
     ReturnCode there = session.personalTemplate
@@ -233,30 +263,19 @@ bool buildTemplateEAs(Editor& ed, const FileSession& session, std::string& fea2L
     bool missing = there == rc::FileNotFound || there == rc::PathNotFound;
     if (missing && !writeDefaultTemplate(session.templatePath)) {
         fea2List.clear();
-        return newFileListFrom(ed, defaultTemplate(), session.templatePath, fea2List);
+        return newFileListFrom(ed, installedTemplate(), session.templatePath, fea2List);
     }
     return buildNewFileEAs(ed, session.templatePath, fea2List);
 }
 
 bool buildNewFileEAs(Editor& ed, const std::string& templatePath, std::string& fea2List) {
     fea2List.clear();
-    platform::File source;
-    ReturnCode code = source.open(templatePath, platform::openForReading());
-    std::uint64_t size = 0;
-    if (code == rc::NoError) code = source.querySize(size);
-    if (code != rc::NoError) {
-        report(ed, templatePath, code);
+    std::string bytes;
+    ReturnCode code = readTemplate(templatePath, bytes);
+    if (code == rc::NotEnoughMemory) {
+        report(ed, "@EALoad getmem", code);
         return false;
     }
-    if (size > kLargestTemplate) {
-        report(ed, "@EALoad getmem", rc::NotEnoughMemory);
-        return false;
-    }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    std::size_t got = 0;
-    code = source.read(bytes.data(), bytes.size(), &got);
-    source.close();
-    bytes.resize(got);
     if (code != rc::NoError) {
         report(ed, templatePath, code);
         return false;

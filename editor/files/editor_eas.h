@@ -22,6 +22,8 @@ struct FileSession;
 
 inline constexpr std::string_view kTypeEa = ".TYPE";
 inline constexpr std::string_view kEditorFileType = "Quillet Edited";
+// The attribute template's file name, in the user's script folder and in the shipped data.
+inline constexpr std::string_view kTemplateName = "quillet.eas";
 inline constexpr std::string_view kJumpMarksEa = "KV.JUMPMK";
 // The jump-mark value: count (4) and 128 line numbers (4 each), behind the type and length words.
 inline constexpr std::uint16_t kJumpMarksDataLength = 516;
@@ -58,9 +60,15 @@ bool buildNewFileEAs(Editor& ed, const std::string& templatePath, std::string& f
 // The template the program ships: ".TYPE" = "Quillet Edited" (a one-value list of ASCII text,
 // the form file types take) in the 16-bit list form.
 std::string defaultTemplate();
+// The template the installation ships (kTemplateName in the shipped data folder) that a new
+// user's template is made from: the file at `path` when it can be read and holds a list of
+// attributes, else defaultTemplate().
+std::string shippedTemplate(const std::string& path);
+// shippedTemplate() of the running program's installation.
+std::string installedTemplate();
 // buildNewFileEAs from the session's template. The user's own template that does not exist yet
-// (a fresh installation) is first written with the default; when it cannot be written the
-// default serves all the same, so a new user never sees a box for a file he never made.
+// (a fresh installation) is first written with the installed template; when it cannot be
+// written that serves all the same, so a new user never sees a box for a file he never made.
 bool buildTemplateEAs(Editor& ed, const FileSession& session, std::string& fea2List);
 // The file's complete attribute list with the jump marks replaced, or appended when absent. A
 // "KV.JUMPMK" of another length fails with 276 ("@FindJumpEA").

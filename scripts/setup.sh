@@ -13,6 +13,9 @@ WESTHOLM_PACKAGES=(
   # The C compiler that builds ./run's example project; GNU make, with ninja the make
   # benchmark's yardsticks.
   gcc make
+  # The package and its checks: cpack's dependency scan (dpkg-shlibdeps), the desktop-entry
+  # validator and the manual pages' formatter.
+  dpkg-dev desktop-file-utils groff-base
 )
 # What the fuzz targets need besides: clang with its sanitizer runtimes and libFuzzer, and the
 # symbolizer that turns a finding's addresses into source lines. (g++ brings its own ASan, UBSan

@@ -104,7 +104,7 @@ void ScriptWindow::stopRun(std::function<void()> stopped, std::function<void()> 
         return;
     }
     onStopped_ = std::move(stopped);
-    engine_.interpreter().requestStop();
+    engine_.requestStop();
     QTimer::singleShot(engine_.stopTimeout(), this, [this, failed = std::move(failed)] {
         if (idle() || !onStopped_) return;
         onStopped_ = nullptr;

@@ -91,7 +91,7 @@ void cmdCmp(Interpreter& in, CommandHead& h, Slot& r) {
                            std::to_string(static_cast<int>(kb)) + "))");
     Slot holder;
     const std::int32_t mode = in.toInteger(
-        in.keywordArgument(h, 1, kComparisonKeywords.data(), kComparisonKeywords.size(), holder));
+        in.keywordArgument(h, 1, kComparisonKeywords, holder));
     std::int32_t difference = 0;
     if (ka == ValueKind::Text)
         difference = pa.length != pb.length

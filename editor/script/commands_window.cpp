@@ -71,7 +71,7 @@ void cmdErrlist(Interpreter& in, CommandHead& h, Slot&) {
 
 void cmdPcSet(Interpreter& in, CommandHead& h, Slot&) {
     // No bar can be shown yet: the value is kept for the bar to come.
-    in.progressValue() = in.numberArgument(h, 0);
+    in.lasting().progressValue = in.numberArgument(h, 0);
 }
 
 void cmdPcDone(Interpreter&, CommandHead&, Slot&) {

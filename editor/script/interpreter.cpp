@@ -32,9 +32,9 @@ bool continuesArgument(unsigned char c) {
 
 Interpreter::Interpreter(Editor& ed, ScriptStore& store, StringStore& strings,
                          RequestChannel& requests, ScriptSignals& signals,
-                         ScriptLibrary& library)
+                         ScriptLibrary& library, LastingState& lasting)
     : ed_(ed), store_(store), strings_(strings), requests_(requests), signals_(signals),
-      library_(library), version_(QUILLET_VERSION) {
+      library_(library), lasting_(lasting), version_(QUILLET_VERSION) {
     frames_[0] = &topFrame_;
 }
 
@@ -65,7 +65,6 @@ void Interpreter::beginRun() {
     dialogPass_ = DialogPass::None;
     nesting_ = 0;
     steps_ = 0;
-    running_ = true;
     trace_.resetLevel();
     if (traceArmed_) {
         openTraceLog();
@@ -82,7 +81,7 @@ void Interpreter::endRun() {
     depth_ = slotCount_ = 0;
     frames_[0] = &topFrame_;
     dialogPass_ = DialogPass::None;
-    running_ = false;
+    lasting_.endOfRun();
 }
 
 RunOutcome Interpreter::run() {
@@ -94,6 +93,9 @@ RunOutcome Interpreter::run() {
             p += executeStatement(p, slots_[0], CallMode::TopLevel);
             p = scanner_.skipBlanksAndComments(p);
         }
+        // Escape that a waiting statement saw (sleep, system) ends the run with its box even
+        // when that statement was the last.
+        if (escapeDown()) fail(ScriptError::Interrupted);
     } catch (const RunAbandoned&) {
         out.failed = true;
     } catch (const std::exception&) {

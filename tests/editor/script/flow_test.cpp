@@ -117,7 +117,7 @@ TEST(ScriptFailure, AnInternalFailureEndsTheRunWithTheAccessViolationBox) {
     const quillet::script::RunEnd end = engine.runNow(quillet::script::RunOrigin::TypedScript);
     EXPECT_TRUE(end.failed);
     EXPECT_EQ(host.boxes(), std::vector<std::string>{"Error - Access Violation Exception | paste()"});
-    EXPECT_EQ(engine.interpreter().registers().cells[1], 1);
+    EXPECT_EQ(engine.lasting().registers.cells[1], 1);
     EXPECT_TRUE(engine.idle());
 }
 

@@ -28,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillet {
 struct Editor;
@@ -39,6 +40,17 @@ class ScriptStore;
 class ScriptLibrary;
 enum class CallMode : std::uint8_t { TopLevel = 0, Block = 1, Argument = 2 };
 enum class DialogPass : std::uint8_t { None, Layout, Build, Action };
+
+// The script dialog box of a run while it is built and open (one at a time).
+struct OpenDialog {
+    DialogSpec spec;
+    std::vector<CommandHead*> actions; // the control statement of each control of spec
+    std::shared_ptr<DialogEvents> events = std::make_shared<DialogEvents>();
+    std::int32_t stack = 12; // the stack position, dialog units from the top
+    ControlKind acting = ControlKind::Static; // the kind whose action runs
+    std::optional<std::int32_t> exitValue;    // set by dlgexit
+    bool withWindow = false;
+};
 
 inline constexpr std::uint32_t kCommandStackSize = 58;
 inline constexpr std::uint32_t kResultStackSize = 40;
@@ -183,6 +195,19 @@ public:
     // Opens the log if it is not open; true when this call opened it.
     bool openTraceLog();
 
+    // ---- Script dialog boxes and the progress bar (interpreter_dialog.cpp).
+    // The dialog being built or open, or null.
+    OpenDialog* dialog() { return dialog_.get(); }
+    // dlgbox: builds the dialog of head h, shows it, runs its actions until it ends; the result
+    // (the button's id, dlgexit's value, 2 when closed) goes to r and the last dialog result.
+    void runDialog(CommandHead& h, Slot& r);
+    // A ctrl* command on control `id`: through the window, or on the records without one.
+    std::int32_t controlCommand(ControlOp op, std::int32_t id, std::int32_t value,
+                                std::string& text);
+    void showProgress(const std::string& title, std::int32_t value, std::int32_t max);
+    void progressChanged(std::int32_t value);
+    void endProgress();
+
     // ---- Errors (each shows its box and ends the run).
     [[noreturn]] void fail(ScriptError id);
     [[noreturn]] void failAt(ScriptError id, const char* text, std::uint32_t length);
@@ -226,6 +251,11 @@ private:
                                      std::size_t length);
 
     void beginRun();
+    void runDialogPass(DialogPass pass, Slot& r);
+    void runControlAction(std::size_t index, Slot& r);
+    // Dismisses the dialog (first of all when an error ends the run inside it).
+    void closeDialog();
+    void setRunState(std::uint32_t state);
     void endRun();
     void accessViolation();
     CommandHead& headAt(std::uint32_t p);
@@ -294,6 +324,8 @@ private:
 
     CallMode callMode_ = CallMode::TopLevel;
     DialogPass dialogPass_ = DialogPass::None;
+    std::unique_ptr<OpenDialog> dialog_;
+    bool progressShown_ = false;
     bool breakState_ = false;
     bool returnState_ = false;
     bool stop_ = false;

@@ -298,6 +298,10 @@ void ScriptEngine::errorListFlag(bool present) {
     host_.errorListFlag(present);
 }
 
+void ScriptEngine::progressValue(std::int32_t value) {
+    host_.progressValue(value);
+}
+
 std::optional<int> ScriptEngine::submit(const ScriptRequest& r) {
     if (!onScriptThread()) return serveRequest(host_, r);
     // The serving thread may need the editor lock to carry the request out.

@@ -112,6 +112,7 @@ private:
     void alarm(int kind) override;
     void runStateChanged() override;
     void errorListFlag(bool present) override;
+    void progressValue(std::int32_t value) override;
     bool onScriptThread() const;
     void threadBody();
     bool startThread();

@@ -84,7 +84,7 @@ TEST_F(FlowTest, CommandClassesAndCounts) {
         {"strf(\"a\");", "insufficient number of arguments | strf(\"a\")"},
         {"if();", "incorrect argument count | if()"},
         {"nul(whatever, 1 / 0);", "0"}, // nul evaluates nothing
-        {"dlgbox(\"t\", 100, ok) { }", "command not available in this version | dlgbox(\"t\", 100, ok)"},
+        {"dlgbox(\"t\", 100, ok, 1) { }", "incorrect argument count | dlgbox(\"t\", 100, ok, 1)"},
     });
 }
 

@@ -45,6 +45,9 @@ ScriptDialogBox::ScriptDialogBox(const script::DialogSpec& spec, QWidget* owner)
     : QDialog(owner, kFixedDialog), events_(spec.events) {
     setWindowTitle(qtext(spec.title));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // A dialog narrower than its buttons or push buttons is widened to show them whole.
+    int width = unitsX(spec.width);
+    const auto fit = [&](const QWidget& w) { width = std::max(width, w.geometry().right() + 1 + unitsX(6)); };
     QButtonGroup* group = nullptr;
     for (const script::DialogControl& c : spec.controls) {
         QWidget* w = nullptr;
@@ -89,16 +92,16 @@ ScriptDialogBox::ScriptDialogBox(const script::DialogSpec& spec, QWidget* owner)
         if (c.kind != ControlKind::Radio) group = nullptr;
         if (!w) continue;
         w->setObjectName(QString::number(6000 + c.id));
-        int width = unitsX(c.width);
+        int cwidth = unitsX(c.width);
         int height = unitsY(c.height);
-        if (c.kind == ControlKind::Push) {
-            width = fontMetrics().horizontalAdvance(qtext(c.text)) + unitsX(12);
-        }
+        if (c.kind == ControlKind::Push)
+            cwidth = fontMetrics().horizontalAdvance(qtext(c.text)) + unitsX(12);
         // Text needs its font's height whatever the units say.
         height = std::max(height, w->sizeHint().height());
         const int bottom = unitsY(c.y + c.height);
-        w->setGeometry(unitsX(c.x), bottom - height, width, height);
+        w->setGeometry(unitsX(c.x), bottom - height, cwidth, height);
         w->setEnabled(c.enabled);
+        if (c.kind == ControlKind::Push) fit(*w);
         controls_[c.id] = w;
     }
     for (const script::DialogButton& b : spec.buttons) {
@@ -110,9 +113,10 @@ ScriptDialogBox::ScriptDialogBox(const script::DialogSpec& spec, QWidget* owner)
         button->setGeometry(unitsX(b.x), bottom - height, unitsX(b.width), height);
         const std::int32_t id = b.id;
         connect(button, &QAbstractButton::clicked, this, [this, id] { end(id); });
+        fit(*button);
         if (&b == &spec.buttons.front()) button->setDefault(true);
     }
-    setFixedSize(unitsX(spec.width), unitsY(spec.height));
+    setFixedSize(width, unitsY(spec.height));
     centre(*this, owner);
 }
 

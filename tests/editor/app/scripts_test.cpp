@@ -165,21 +165,25 @@ TEST_F(ScriptWindowTest, AScriptDialogBoxShowsItsControlsAndRunsTheirActions) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
-// Escape in a script's dialog box ends the run; the box goes before the error box comes.
+// Escape in a script's dialog box ends the run; the box goes before the error box comes. A box
+// narrower than its buttons is widened to show them whole.
 TEST_F(ScriptWindowTest, EscInAScriptDialogBoxInterruptsTheRun) {
     auto window = openText("|");
-    typeScript(*window, "dlgbox(\"Ask\", 100, yesno) { } ins(\"not reached\", 1);");
+    typeScript(*window, "dlgbox(\"Ask\", 100, yesnocancel) { } ins(\"not reached\", 1);");
     keys(*window, "A-x");
     quillet::app::ScriptDialogBox* box = nullptr;
     ASSERT_TRUE(testing_support::waitUntil([&] {
         box = window->scripts()->dialogBox();
         return box && box->isVisible();
     }));
+    QPushButton* cancel = control<QPushButton>(*box, 2);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(box->rect().contains(cancel->geometry()));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(box, &press);
     waitForRun(*window);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0], "script interrupted by user | dlgbox(\"Ask\", 100, yesno)");
+    EXPECT_EQ(boxes.boxes[0], "script interrupted by user | dlgbox(\"Ask\", 100, yesnocancel)");
     EXPECT_EQ(state(*window), "|");
     EXPECT_EQ(window->scripts()->dialogBox(), nullptr);
 }

@@ -2,6 +2,8 @@
 // in dialog units, actions the user starts, dlgexit, closing and Escape, and pc_bar's values.
 #include "script_fixture.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace quillet::script;
@@ -121,6 +123,32 @@ TEST_F(DialogTest, TheProgressBarShowsItsValuesUntilDoneOrTheRunsEnd) {
     run("pc_bar(\"Again\", 0, 5); pc_set(5);");
     EXPECT_EQ(host.events(), (std::vector<std::string>{"bar Counting 1/10", "bar 4", "bar closed",
                                                        "bar Again 0/5", "bar 5", "bar closed"}));
+}
+
+} // namespace
+
+namespace {
+
+// At shut-down the stop request closes an open dialog as its close box would (2) and the run
+// ends before its next statement.
+TEST_F(DialogTest, AStopRequestClosesAnOpenDialog) {
+    host.showDialogs({});
+    ASSERT_TRUE(engine.loadText("dlgbox(\"Open\", 100, ok) { } set(hp9, 5);"));
+    ASSERT_TRUE(engine.requestRun(RunOrigin::TypedScript));
+    const auto shown = [&] {
+        const std::vector<std::string> events = host.events();
+        return std::find(events.begin(), events.end(), "dialog Open") != events.end();
+    };
+    // Bounded: a run that never shows its dialog fails the test instead of hanging it.
+    for (int i = 0; i < 1000 && !shown(); ++i)
+        engine.serveRequests(std::chrono::milliseconds(10));
+    ASSERT_TRUE(shown());
+    engine.requestStop();
+    while (!engine.idle())
+        engine.serveRequests(std::chrono::milliseconds(10));
+    EXPECT_EQ(engine.lasting().lastDialogResult, 2);
+    EXPECT_EQ(host.events().back(), "dialog closed");
+    EXPECT_EQ(reg(9), 0);
 }
 
 } // namespace

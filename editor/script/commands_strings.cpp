@@ -45,9 +45,11 @@ void cmdSubstr(Interpreter& in, CommandHead& h, Slot& r) {
 }
 
 void cmdStrlen(Interpreter& in, CommandHead& h, Slot& r) {
-    Slot v;
-    in.evaluateResolved(h, 0, v);
-    r.setNumber(static_cast<std::int32_t>(in.readString(v.value()).length));
+    // A text's length is the same whether it is copied into the string store or not.
+    Slot holder;
+    const ScriptValue v = in.finalArgumentView(h, 0, holder);
+    if (v.kind == ValueKind::Text) return r.setNumber(static_cast<std::int32_t>(v.length));
+    r.setNumber(static_cast<std::int32_t>(in.placeString(v).length));
 }
 
 void cmdAtol(Interpreter& in, CommandHead& h, Slot& r) {

@@ -137,6 +137,10 @@ public:
     // where it stands (it must outlive the use, as `v`'s slot does), anything else is placed as
     // placeString places it. The bytes read are the same either way.
     Piece readString(const ScriptValue& v);
+    // Argument i, resolved, for a command that uses it at once and evaluates nothing after it: a
+    // variable's value is a view of the variable itself (its text is not copied); anything else
+    // is resolved into `holder`.
+    ScriptValue finalArgumentView(CommandHead& h, std::uint32_t i, Slot& holder);
     // The keyword value of argument i, by one rule for every command: a name listed in `keywords`
     // gives its value; any other name gives `otherName` when the command has such a default and
     // is otherwise resolved as any argument's name is (an unknown one then fails as usual); a

@@ -96,6 +96,28 @@ Piece Interpreter::readString(const ScriptValue& v) {
     return placeString(v);
 }
 
+ScriptValue Interpreter::finalArgumentView(CommandHead& h, std::uint32_t i, Slot& holder) {
+    evaluate(h, i, holder);
+    if (holder.kind() != ValueKind::Name || trace_.active()) {
+        resolve(holder);
+        return holder.value();
+    }
+    const ScriptValue& name = holder.value();
+    const NameSite& site =
+        name.site ? *name.site
+                  : nameSiteAt(static_cast<std::uint32_t>(name.text - scanner_.text()), name.length);
+    if (site.cls != NameClass::Variable) {
+        resolveName(site, holder);
+        return holder.value();
+    }
+    const std::uint32_t index = site.hasIndex ? evaluateIndex(site) : 0;
+    bool isParameter = false;
+    const std::uint32_t e = findForRead(site, index, isParameter);
+    if (e == kNoEntry) fail(ScriptError::VariableNotFound);
+    if (isParameter) return params_[e].value.value();
+    return variables_.value(e, scanner_.text());
+}
+
 Piece Interpreter::stringArgument(CommandHead& h, std::uint32_t i, LineEnds ends) {
     Slot v;
     evaluateResolved(h, i, v);

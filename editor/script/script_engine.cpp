@@ -264,7 +264,7 @@ bool ScriptEngine::stop(bool wait) {
         return true;
     }
     if (!threadStarted_) return true;
-    // (An open script dialog box would be sent its close command here.)
+    // The stop request also ends an open script dialog box (as its close box would).
     interpreter_.requestStop();
     {
         std::unique_lock<std::mutex> lk(mutex_);

@@ -93,6 +93,12 @@ TEST_F(StringsTest, StrfFormatsIntoTheFormatArea) {
         {"set(a, strf(\"%500000d\", 1)); set(hp9, strlen(strf(\"%s%s\", a, \"x\")));",
          "500001"},
         {"set(a, strf(\"%s\", \"ab\\0cd\")); set(hp9, cmp(strf(\"%s\", a), eq, \"ab\\0\\0\\0\"));", "1"},
+        // strlen reads a variable where it stands: a text, an array element, a literal, a
+        // number (refused as any non-string is).
+        {"set(a, strf(\"%s\", \"ab\\0cd\")); set(hp9, strlen(a));", "5"},
+        {"array(b, 2); set(b[1], strf(\"%4d\", 1)); set(hp9, strlen(b[1]));", "4"},
+        {"set(a, \"x\\ny\"); set(hp9, strlen(a));", "4"},
+        {"set(a, 5); set(hp9, strlen(a));", "argument must be a string | strlen(a)"},
     });
 }
 

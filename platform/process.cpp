@@ -164,6 +164,12 @@ ReturnCode Session::start(const SessionRequest& request) {
 
 int Session::capture(const std::function<void(std::string_view)>& sink,
                      const std::atomic<bool>* stopRequested) {
+    if (!stopRequested) return capture(sink, std::function<bool()>());
+    return capture(sink, [stopRequested] { return stopRequested->load(); });
+}
+
+int Session::capture(const std::function<void(std::string_view)>& sink,
+                     const std::function<bool()>& stopRequested) {
     if (pid_ <= 0) return -1;
     char buffer[4096];
     bool pipeOpen = outFd_ >= 0;
@@ -172,7 +178,7 @@ int Session::capture(const std::function<void(std::string_view)>& sink,
     Clock::time_point endTime{}, termTime{};
 
     for (;;) {
-        if (!termSent && stopRequested && stopRequested->load()) {
+        if (!termSent && stopRequested && stopRequested()) {
             ::kill(-pid_, SIGTERM);
             termSent = true;
             termTime = Clock::now();

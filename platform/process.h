@@ -38,8 +38,12 @@ public:
     // Copies the child's output to `sink` as it arrives until the child has ended and its
     // output is drained: after the end, reading goes on only while data keeps coming, at most
     // two seconds, so a background grandchild holding the pipe cannot hang the capture.
-    // `stopRequested` (may be null) is polled; when it becomes true the session is stopped.
-    // Returns the exit status (128 + signal number for a killed child).
+    // `stopRequested` (may be empty) is asked between reads, at least every poll interval; once
+    // it answers true the session is stopped. Returns the exit status (128 + signal number for a
+    // killed child).
+    int capture(const std::function<void(std::string_view)>& sink,
+                const std::function<bool()>& stopRequested);
+    // The same with a flag as the stop request (may be null).
     int capture(const std::function<void(std::string_view)>& sink,
                 const std::atomic<bool>* stopRequested = nullptr);
 

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         times.push_back(msSince(start));
     }
     if (host.failed) return 1;
-    const std::string ours = std::to_string(engine.interpreter().registers().cells[1]);
+    const std::string ours = std::to_string(engine.lasting().registers.cells[1]);
     const double script = median(times);
     std::printf("quillet script, in process:  %8.1f ms  (result %s)\n", script, ours.c_str());
 

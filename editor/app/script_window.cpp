@@ -104,7 +104,7 @@ void ScriptWindow::stopRun(std::function<void()> stopped, std::function<void()> 
         return;
     }
     onStopped_ = std::move(stopped);
-    engine_.interpreter().requestStop();
+    engine_.requestStop();
     QTimer::singleShot(engine_.stopTimeout(), this, [this, failed = std::move(failed)] {
         if (idle() || !onStopped_) return;
         onStopped_ = nullptr;
@@ -258,6 +258,48 @@ void ScriptWindow::addScriptMenuEntry(int slot, const std::string& text) {
 
 void ScriptWindow::removeScriptMenuEntry(int slot) {
     window_.removeScriptMenuEntry(slot);
+}
+
+// ---- Script dialog boxes and the progress window
+
+bool ScriptWindow::openDialog(const script::DialogSpec& spec) {
+    closeDialog();
+    dialogBox_ = std::make_unique<ScriptDialogBox>(spec, &window_);
+    dialogBox_->show();
+    dialogBox_->activateWindow();
+    return true;
+}
+
+void ScriptWindow::closeDialog() {
+    if (!dialogBox_) return;
+    dialogBox_->dismiss();
+    // Closed from one of its own signals (a button's click ends the dialog): deleted later.
+    dialogBox_.release()->deleteLater();
+}
+
+int ScriptWindow::controlCommand(script::ControlOp op, std::int32_t id, std::int32_t value,
+                                 std::string& text) {
+    return dialogBox_ ? dialogBox_->command(op, id, value, text) : 0;
+}
+
+void ScriptWindow::openProgress(const std::string& title, std::int32_t value, std::int32_t max) {
+    progress_ = std::make_unique<ProgressWindow>(title, value, max, &window_);
+    progress_->show();
+    // pc_bar returns once the bar has been drawn.
+    progress_->repaint();
+}
+
+void ScriptWindow::progressValue(std::int32_t value) {
+    // A notice from the script thread: carried out on the GUI thread.
+    QMetaObject::invokeMethod(
+        this, [this, value] {
+            if (progress_) progress_->setValue(value);
+        },
+        Qt::QueuedConnection);
+}
+
+void ScriptWindow::closeProgress() {
+    progress_.reset();
 }
 
 } // namespace quillet::app

@@ -8,6 +8,7 @@
 // the same way, in the order the script thread sent them.
 #pragma once
 
+#include "editor/app/script_dialog_box.h"
 #include "editor/script/script_engine.h"
 #include "editor/script/script_library.h"
 #include "editor/settings/command_line.h"
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace quillet::app {
@@ -79,6 +81,17 @@ public:
     void paint() override;
     void addScriptMenuEntry(int slot, const std::string& text) override;
     void removeScriptMenuEntry(int slot) override;
+    bool openDialog(const script::DialogSpec& spec) override;
+    void closeDialog() override;
+    int controlCommand(script::ControlOp op, std::int32_t id, std::int32_t value,
+                       std::string& text) override;
+    void openProgress(const std::string& title, std::int32_t value, std::int32_t max) override;
+    void progressValue(std::int32_t value) override;
+    void closeProgress() override;
+
+    // The script's open dialog box and progress window (tests look at them).
+    ScriptDialogBox* dialogBox() const { return dialogBox_.get(); }
+    ProgressWindow* progressWindow() const { return progress_.get(); }
 
 private:
     void showRunState(std::uint32_t runState);
@@ -91,6 +104,8 @@ private:
     bool waitPointer_ = false;
     unsigned escapeGeneration_ = 0;
     std::function<void()> onStopped_;
+    std::unique_ptr<ScriptDialogBox> dialogBox_;
+    std::unique_ptr<ProgressWindow> progress_;
 };
 
 } // namespace quillet::app

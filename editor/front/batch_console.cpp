@@ -30,6 +30,11 @@ int BatchConsole::messageBox(const std::string& caption, const std::string& text
     return mb::firstButton(boxStyle(buttons, icon));
 }
 
+void BatchConsole::dialogWithoutWindow(const std::string& title) {
+    std::lock_guard<std::mutex> lock(writing_);
+    platform::writeToStream(boxFd_, mb::boxLine(title, "dialog"));
+}
+
 int BatchConsole::clipboard(script::ClipboardOp op) {
     return script::performClipboard(ed_, op);
 }

@@ -54,6 +54,8 @@ public:
     // De-Tab All runs with the working tab size, as its dialog would start it; Escape stops it.
     // No other menu command has a meaning without a window: it answers 0.
     int sendCommand(int commandId) override;
+    // A script's dialog box: "<title>: dialog" on standard error.
+    void dialogWithoutWindow(const std::string& title) override;
     platform::ReturnCode fileOperation(const std::string& name, std::uint32_t code) override;
 
     // Shut-down has begun: the save question is answered No from now on.

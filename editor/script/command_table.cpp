@@ -10,8 +10,8 @@ namespace quillet::script {
 
 namespace {
 
-// The dispatcher compares names in this order; dlgbox (with the dialog commands of script dialog
-// boxes) and pc_bar join when script dialog boxes are built.
+// The order of the table (the dispatcher finds names by a hash map; the order decides nothing
+// else).
 constexpr std::array<std::string_view, 96> kDispatchOrder = {
     "if",       "do",       "dlgbox",   "until",      "while",    "else",     "elseif",
     "loop",     "break",    "return",   "nul",        "paste",    "instxt",   "cut",
@@ -40,7 +40,7 @@ const Table& table() {
         std::unordered_map<std::string_view, CommandRow> provided;
         for (auto group : {flowCommands(), valueCommands(), stringCommands(), motionCommands(),
                            editingCommands(), systemCommands(), menuCommands(),
-                           windowCommands()})
+                           windowCommands(), dialogCommands()})
             for (const CommandRow& row : group)
                 provided.emplace(row.name, row);
         built.rows.reserve(kDispatchOrder.size());
@@ -65,6 +65,12 @@ const Table& table() {
 }
 
 } // namespace
+
+const CommandRow* findDialogCommand(std::string_view name) {
+    for (const CommandRow& row : dialogOnlyCommands())
+        if (row.name == name) return &row;
+    return nullptr;
+}
 
 const CommandRow* findCommand(std::string_view name) {
     const auto& byName = table().byName;

@@ -1,6 +1,8 @@
 // The command table: one row per command (name, class, argument counts, handler), in the
 // dispatcher's fixed order. Each group of commands contributes its rows; a name of the order
-// whose group is not built yet gets a row that ends the run with "command not available".
+// whose group is not built yet gets a row that ends the run with "command not available". The
+// commands of script dialog boxes (control, ctrl*, dlgexit) are looked up apart: they are commands
+// only inside a dialog box.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +29,8 @@ inline constexpr std::uint8_t kCountFirst = 0x02;   // the count is checked befo
 inline constexpr std::uint8_t kNoChecks = 0x04;     // neither class nor count is checked
 inline constexpr std::uint8_t kFewIsShort = 0x08;   // too few: "insufficient number of arguments"
 inline constexpr std::uint8_t kKeepsStrings = 0x10; // its strings stay in the store (cat)
+inline constexpr std::uint8_t kDialogBlock = 0x20;  // control: a statement of a dlgbox block
+inline constexpr std::uint8_t kInActions = 0x40;    // a command only inside a control's action
 } // namespace row_flag
 
 using CommandHandler = void (*)(Interpreter& in, CommandHead& h, Slot& result);
@@ -51,9 +55,14 @@ std::span<const CommandRow> editingCommands();
 std::span<const CommandRow> systemCommands();
 std::span<const CommandRow> menuCommands();
 std::span<const CommandRow> windowCommands();
+std::span<const CommandRow> dialogCommands();
+// control and the commands of actions, which are not in the dispatch order.
+std::span<const CommandRow> dialogOnlyCommands();
 
 // The row of a command name, or null for a name that is no command.
 const CommandRow* findCommand(std::string_view name);
+// The row of control or a command of actions, or null.
+const CommandRow* findDialogCommand(std::string_view name);
 // The assembled table in dispatch order.
 std::span<const CommandRow> commandTable();
 

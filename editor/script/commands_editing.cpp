@@ -83,7 +83,7 @@ void cmdTabset(Interpreter& in, CommandHead& h, Slot&) {
 void cmdTabdel(Interpreter& in, CommandHead& h, Slot&) {
     static constexpr Interpreter::Keyword keywords[] = {{"toright", 1}, {"toleft", 0}};
     Slot holder;
-    const ScriptValue v = in.keywordArgument(h, 0, keywords, 2, holder);
+    const ScriptValue v = in.keywordArgument(h, 0, keywords, holder);
     if (isString(v.kind)) in.fail(ScriptError::CannotBeString);
     Editor& ed = in.editor();
     EditorLock::Guard guard(ed.lock);

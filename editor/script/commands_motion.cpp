@@ -31,7 +31,7 @@ Offset lastOffset(const Editor& ed) {
 void cmdBuffer(Interpreter& in, CommandHead& h, Slot&) {
     static constexpr Interpreter::Keyword keywords[] = {{"main", 0}, {"errlist", 1}};
     Slot holder;
-    const ScriptValue v = in.keywordArgument(h, 0, keywords, 2, holder);
+    const ScriptValue v = in.keywordArgument(h, 0, keywords, holder);
     Editor& ed = in.editor();
     EditorLock::Guard guard(ed.lock);
     ed.current = v.number != 0 ? kErrorBuffer : kEditBuffer;
@@ -171,7 +171,7 @@ void cmdFind(Interpreter& in, CommandHead& h, Slot& r) {
         {"req_noca", 2}, {"req_n", 2}, {"req", 3}, {"req_case", 3}};
     const Piece s = in.stringArgument(h, 0);
     Slot holder;
-    const std::int32_t mode = in.toInteger(in.keywordArgument(h, 1, keywords, 8, holder));
+    const std::int32_t mode = in.toInteger(in.keywordArgument(h, 1, keywords, holder));
     Editor& ed = in.editor();
     EditorLock::Guard guard(ed.lock);
     const Offset cursor = ed.buf().cursor;
@@ -184,7 +184,7 @@ void cmdIstxt(Interpreter& in, CommandHead& h, Slot& r) {
     const Piece s = in.stringArgument(h, 0);
     Slot holder;
     const std::int32_t mode = in.toInteger(in.keywordArgument(
-        h, 1, kComparisonKeywords.data(), kComparisonKeywords.size(), holder));
+        h, 1, kComparisonKeywords, holder));
     Editor& ed = in.editor();
     EditorLock::Guard guard(ed.lock);
     const TextBuffer& b = ed.buf();

@@ -6,6 +6,7 @@
 #include "editor/script/strf_format.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -44,7 +45,11 @@ void cmdSubstr(Interpreter& in, CommandHead& h, Slot& r) {
 }
 
 void cmdStrlen(Interpreter& in, CommandHead& h, Slot& r) {
-    r.setNumber(static_cast<std::int32_t>(in.stringArgument(h, 0).length));
+    // A text's length is the same whether it is copied into the string store or not.
+    Slot holder;
+    const ScriptValue v = in.finalArgumentView(h, 0, holder);
+    if (v.kind == ValueKind::Text) return r.setNumber(static_cast<std::int32_t>(v.length));
+    r.setNumber(static_cast<std::int32_t>(in.placeString(v).length));
 }
 
 void cmdAtol(Interpreter& in, CommandHead& h, Slot& r) {
@@ -81,23 +86,28 @@ void cmdStrf(Interpreter& in, CommandHead& h, Slot& r) {
     in.evaluateResolved(h, 0, format);
     if (!isString(format.kind())) in.fail(ScriptError::StrfFormat);
     const Piece f = in.placeString(format.value());
+    // The slots keep the texts that are read where they stand.
+    std::array<Slot, kMaxArguments> args;
     std::vector<FormatValue> values;
     for (std::uint32_t i = 1; i < h.argCount; ++i) {
-        Slot v;
+        Slot& v = args[i];
         in.evaluateResolved(h, i, v);
         FormatValue fv;
         if (isString(v.kind())) {
             fv.isString = true;
-            fv.text = in.placeString(v.value()).view();
+            fv.text = in.readString(v.value()).view();
         } else {
             fv.number = v.value().number;
         }
         values.push_back(fv);
     }
-    // The result must fit the string store that every text passes through.
-    std::optional<std::string> text = formatText(f.view(), values, in.editor().regionSize);
-    if (!text) in.fail(ScriptError::AllocateFailed);
-    std::string& area = in.formatArea();
+    // The result must fit the string store that every text passes through; long work stops on
+    // Escape.
+    std::optional<std::string> text =
+        formatText(f.view(), values, in.strings().spaceLeft(),
+                   [&in] { return in.escapeDown() || in.stopRequested(); });
+    if (!text) in.fail(in.escapeDown() ? ScriptError::Interrupted : ScriptError::AllocateFailed);
+    std::string& area = in.lasting().formatArea;
     area = std::move(*text);
     r.setText(area.data(), static_cast<std::uint32_t>(area.size()));
 }
@@ -159,7 +169,7 @@ void cmdGetTime(Interpreter& in, CommandHead&, Slot&) {
     std::tm local{};
     localtime_r(&t, &local);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
-    TimeRecord& r = in.timeRecord();
+    TimeRecord& r = in.lasting().time;
     r.hours = local.tm_hour;
     r.minutes = local.tm_min;
     r.seconds = local.tm_sec;

@@ -7,28 +7,22 @@
 #include "platform/file_info.h"
 #include "platform/process.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace quillet::script {
 
 namespace {
 
-// A keyword argument where a name that is not listed gives `otherName` and any value that is
-// not a name is used as it is.
-std::int32_t keywordCode(Interpreter& in, CommandHead& h, std::uint32_t i,
-                         std::initializer_list<Interpreter::Keyword> keywords,
-                         std::int32_t otherName) {
-    Slot v;
-    in.evaluate(h, i, v);
-    if (v.kind() != ValueKind::Name) return in.toInteger(v);
-    const std::string_view name(v.value().text, v.value().length);
-    for (const Interpreter::Keyword& k : keywords)
-        if (k.name == name) return k.value;
-    return otherName;
-}
+// The keywords of ok_box, alarm and file; each command gives the names it does not list a
+// default of its own.
+constexpr Interpreter::Keyword kIconKeywords[] = {
+    {"noicon", 0},  {"question", 0x10},    {"query", 0x10}, {"exclamation", 0x20},
+    {"warning", 0x20}, {"asterisk", 0x30}, {"information", 0x30}, {"error", 0x40},
+    {"hand", 0x40}};
+constexpr Interpreter::Keyword kAlarmKeywords[] = {{"error", 2}, {"warning", 0}, {"note", 1}};
+constexpr Interpreter::Keyword kFileKeywords[] = {
+    {"save_upd", 0}, {"save", 0},     {"rewrite", 1},  {"new", 4},       {"trash", 5},
+    {"open", 8},     {"open_ql", 9},  {"save_to", 18}, {"save_new", 19}, {"claim", 40}};
 
 Icon iconOf(std::int32_t style) {
     switch (style) {
@@ -46,15 +40,11 @@ void cmdBox(Interpreter& in, CommandHead& h, Slot& r) {
     Slot title, text;
     in.evaluateResolved(h, 0, title);
     in.evaluateResolved(h, 1, text);
-    const std::int32_t icon =
-        keywordCode(in, h, 2,
-                    {{"noicon", 0}, {"question", 0x10}, {"query", 0x10}, {"exclamation", 0x20},
-                     {"warning", 0x20}, {"asterisk", 0x30}, {"information", 0x30},
-                     {"error", 0x40}, {"hand", 0x40}},
-                    0);
+    Slot holder;
+    const std::int32_t icon = in.toInteger(in.keywordArgument(h, 2, kIconKeywords, holder, 0));
     const Piece t = in.placeString(title.value());
     const Piece x = in.placeString(text.value());
-    std::string& area = in.titleArea();
+    std::string& area = in.lasting().titleArea;
     area.assign(t.text, std::min<std::uint32_t>(t.length, 254));
     if (const std::size_t nul = area.find('\0'); nul != std::string::npos) area.resize(nul);
     ScriptRequest req{RequestKind::MessageBox, area, std::string(x.view()), Buttons::OkCancel,
@@ -64,15 +54,13 @@ void cmdBox(Interpreter& in, CommandHead& h, Slot& r) {
 }
 
 void cmdAlarm(Interpreter& in, CommandHead& h, Slot&) {
-    in.alarm(keywordCode(in, h, 0, {{"error", 2}, {"warning", 0}, {"note", 1}}, 2));
+    Slot holder;
+    in.alarm(in.toInteger(in.keywordArgument(h, 0, kAlarmKeywords, holder, 2)));
 }
 
 void cmdFile(Interpreter& in, CommandHead& h, Slot& r) {
-    const std::int32_t code = keywordCode(
-        in, h, 0,
-        {{"save_upd", 0}, {"save", 0}, {"rewrite", 1}, {"new", 4}, {"trash", 5}, {"open", 8},
-         {"open_ql", 9}, {"save_to", 18}, {"save_new", 19}, {"claim", 40}},
-        0);
+    Slot holder;
+    const std::int32_t code = in.toInteger(in.keywordArgument(h, 0, kFileKeywords, holder, 0));
     const Piece name = in.stringArgument(h, 1);
     ScriptRequest req;
     req.kind = RequestKind::File;
@@ -88,32 +76,19 @@ void cmdFile(Interpreter& in, CommandHead& h, Slot& r) {
 // signal for a killed command, -1 when no shell could be started). What the command writes
 // reaches the editor's standard output, as it would from the system call. Escape stops the
 // command (its whole process group) and ends the run; so does the stop asked for at shut-down,
-// which a watcher passes on while the script thread waits for the command.
+// which the capture asks about while it waits for the command.
 void cmdSystem(Interpreter& in, CommandHead& h, Slot& r) {
     const Piece command = in.stringArgument(h, 0, LineEnds::SingleLf);
     platform::Session session;
     if (!in.shellCommandsAllowed()) return r.setNumber(-1);
     if (session.start(platform::shellCommand(std::string(beforeNul(command.view())))) != 0)
         return r.setNumber(-1);
-    std::atomic<bool> halt{false};
-    std::atomic<bool> ended{false};
-    std::thread watcher([&] {
-        while (!ended.load()) {
-            if (in.escapeDown() || in.externalStopRequested()) {
-                halt = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(kTimerTickMs));
-        }
-    });
     const int status = session.capture(
         [](std::string_view out) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             std::fflush(stdout);
         },
-        &halt);
-    ended = true;
-    watcher.join();
+        [&in] { return in.escapeDown() || in.externalStopRequested(); });
     if (in.escapeDown()) in.fail(ScriptError::Interrupted);
     r.setNumber(status);
 }

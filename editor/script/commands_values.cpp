@@ -72,15 +72,16 @@ void cmdCmp(Interpreter& in, CommandHead& h, Slot& r) {
     Slot a, b;
     in.evaluateResolved(h, 0, a);
     in.evaluateResolved(h, 2, b);
-    // Strings are compared as they are processed into the string store.
+    // Strings are compared as they are processed into the string store (a text without NUL
+    // bytes reads the same where it stands).
     Piece pa, pb;
     ValueKind ka = a.kind(), kb = b.kind();
     if (isString(ka)) {
-        pa = in.placeString(a.value());
+        pa = in.readString(a.value());
         ka = ValueKind::Text;
     }
     if (isString(kb)) {
-        pb = in.placeString(b.value());
+        pb = in.readString(b.value());
         kb = ValueKind::Text;
     }
     if (ka != kb)
@@ -91,7 +92,7 @@ void cmdCmp(Interpreter& in, CommandHead& h, Slot& r) {
                            std::to_string(static_cast<int>(kb)) + "))");
     Slot holder;
     const std::int32_t mode = in.toInteger(
-        in.keywordArgument(h, 1, kComparisonKeywords.data(), kComparisonKeywords.size(), holder));
+        in.keywordArgument(h, 1, kComparisonKeywords, holder));
     std::int32_t difference = 0;
     if (ka == ValueKind::Text)
         difference = pa.length != pb.length

@@ -1,5 +1,4 @@
-// Commands that work through the main window: print, suspend, paint, errlist and the progress
-// bar's value (pc_set, pc_done; the bar's window itself comes with the script dialog boxes).
+// Commands that work through the main window: print, suspend, paint and errlist.
 #include "editor/core/cursor_measures.h"
 #include "editor/core/editor.h"
 #include "editor/core/scroll_state.h"
@@ -69,15 +68,6 @@ void cmdErrlist(Interpreter& in, CommandHead& h, Slot&) {
     in.errorListFlag(in.integerArgument(h, 0) != 0);
 }
 
-void cmdPcSet(Interpreter& in, CommandHead& h, Slot&) {
-    // No bar can be shown yet: the value is kept for the bar to come.
-    in.progressValue() = in.numberArgument(h, 0);
-}
-
-void cmdPcDone(Interpreter&, CommandHead&, Slot&) {
-    // No progress bar is ever running yet, so there is nothing to end.
-}
-
 using C = CommandClass;
 using namespace row_flag;
 
@@ -86,8 +76,6 @@ constexpr CommandRow kRows[] = {
     {"suspend", C::Statement, 0, 0, kCountFirst, cmdSuspend},
     {"paint", C::Statement, 0, 0, kCountFirst, cmdPaint},
     {"errlist", C::Either, 0, kMaxArguments, kNoChecks, cmdErrlist},
-    {"pc_set", C::Statement, 1, 1, kCountFirst, cmdPcSet},
-    {"pc_done", C::Statement, 0, 0, kCountFirst, cmdPcDone},
 };
 
 } // namespace

@@ -32,9 +32,9 @@ bool continuesArgument(unsigned char c) {
 
 Interpreter::Interpreter(Editor& ed, ScriptStore& store, StringStore& strings,
                          RequestChannel& requests, ScriptSignals& signals,
-                         ScriptLibrary& library)
+                         ScriptLibrary& library, LastingState& lasting)
     : ed_(ed), store_(store), strings_(strings), requests_(requests), signals_(signals),
-      library_(library), version_(QUILLET_VERSION) {
+      library_(library), lasting_(lasting), version_(QUILLET_VERSION) {
     frames_[0] = &topFrame_;
 }
 
@@ -65,7 +65,6 @@ void Interpreter::beginRun() {
     dialogPass_ = DialogPass::None;
     nesting_ = 0;
     steps_ = 0;
-    running_ = true;
     trace_.resetLevel();
     if (traceArmed_) {
         openTraceLog();
@@ -82,7 +81,9 @@ void Interpreter::endRun() {
     depth_ = slotCount_ = 0;
     frames_[0] = &topFrame_;
     dialogPass_ = DialogPass::None;
-    running_ = false;
+    closeDialog();
+    endProgress();
+    lasting_.endOfRun();
 }
 
 RunOutcome Interpreter::run() {
@@ -94,6 +95,9 @@ RunOutcome Interpreter::run() {
             p += executeStatement(p, slots_[0], CallMode::TopLevel);
             p = scanner_.skipBlanksAndComments(p);
         }
+        // Escape that a waiting statement saw (sleep, system) ends the run with its box even
+        // when that statement was the last.
+        if (escapeDown()) fail(ScriptError::Interrupted);
     } catch (const RunAbandoned&) {
         out.failed = true;
     } catch (const std::exception&) {
@@ -310,10 +314,18 @@ std::uint32_t Interpreter::skipBlock(CommandHead& h, std::uint32_t q) {
 bool Interpreter::dispatch(CommandHead& h, Slot& r) {
     breakState_ = false;
     if (!h.rowKnown) {
-        h.row = findCommand({scanner_.text() + h.pos, h.nameLength});
+        const std::string_view name(scanner_.text() + h.pos, h.nameLength);
+        h.row = findCommand(name);
+        if (!h.row) h.row = findDialogCommand(name);
         h.rowKnown = true;
     }
-    if (!h.row) return callOrDeclare(h, r);
+    // A dialog box's block holds control statements only.
+    if ((dialogPass_ == DialogPass::Layout || dialogPass_ == DialogPass::Build) &&
+        (!h.row || !h.row->has(row_flag::kDialogBlock)))
+        fail(ScriptError::CommandNotFound);
+    // The control commands are commands only inside actions.
+    if (!h.row || (h.row->has(row_flag::kInActions) && dialogPass_ != DialogPass::Action))
+        return callOrDeclare(h, r);
     const CommandRow& row = *h.row;
     // A head stands as a statement or in an argument, always the same: one check is enough.
     if (!h.checked && !row.has(row_flag::kNoChecks)) {
@@ -360,7 +372,9 @@ Slot& Interpreter::pushSlot() {
 
 void Interpreter::showAndAbandon(const std::string& caption, const char* text,
                                  std::size_t length) {
-    // (An open script dialog box is destroyed here first, once script dialogs exist.)
+    // An open script dialog box goes first.
+    closeDialog();
+    dialogPass_ = DialogPass::None;
     // The box shows at most 511 bytes of the script text, up to a NUL.
     std::size_t n = std::min<std::size_t>(length, 511);
     if (n && text) {

@@ -1,7 +1,8 @@
 // The interpreter: runs the loaded script statement by statement, straight from its text.
 //
-// One interpreter belongs to the program: the registers, the time record and the trace setting
-// outlive runs; everything else is reset when a run starts. A run happens on one thread (the
+// One interpreter belongs to the engine. What outlives runs (registers, time record, progress
+// value, text areas) is the engine's LastingState, which the interpreter works on; the trace
+// setting and the host's settings outlive runs too; everything else is reset when a run starts. A run happens on one thread (the
 // script thread, or the caller of ScriptEngine::runNow). Commands reach the editor's buffers
 // under the editor lock; requests for the main thread go through the request channel.
 //
@@ -11,6 +12,7 @@
 
 #include "editor/script/command_head.h"
 #include "editor/script/expression.h"
+#include "editor/script/lasting_state.h"
 #include "editor/script/position_cache.h"
 #include "editor/script/script_requests.h"
 #include "editor/script/script_value.h"
@@ -23,8 +25,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillet {
 struct Editor;
@@ -36,6 +40,17 @@ class ScriptStore;
 class ScriptLibrary;
 enum class CallMode : std::uint8_t { TopLevel = 0, Block = 1, Argument = 2 };
 enum class DialogPass : std::uint8_t { None, Layout, Build, Action };
+
+// The script dialog box of a run while it is built and open (one at a time).
+struct OpenDialog {
+    DialogSpec spec;
+    std::vector<CommandHead*> actions; // the control statement of each control of spec
+    std::shared_ptr<DialogEvents> events = std::make_shared<DialogEvents>();
+    std::int32_t stack = 12; // the stack position, dialog units from the top
+    ControlKind acting = ControlKind::Static; // the kind whose action runs
+    std::optional<std::int32_t> exitValue;    // set by dlgexit
+    bool withWindow = false;
+};
 
 inline constexpr std::uint32_t kCommandStackSize = 58;
 inline constexpr std::uint32_t kResultStackSize = 40;
@@ -51,12 +66,6 @@ struct ScriptSignals {
     std::atomic<bool> keyHit{false}; // a key went down in the editor window since it was read
 };
 
-// The date and time last read by get_time; zeros until then.
-struct TimeRecord {
-    std::int32_t hours = 0, minutes = 0, seconds = 0, hundredths = 0;
-    std::int32_t day = 0, month = 0, year = 0, timezone = 0, weekday = 0;
-};
-
 // What one run left behind for the run cycle.
 struct RunOutcome {
     bool failed = false;       // ended on an error box
@@ -68,7 +77,7 @@ struct RunOutcome {
 class Interpreter : private FaultSink {
 public:
     Interpreter(Editor& ed, ScriptStore& store, StringStore& strings, RequestChannel& requests,
-                ScriptSignals& signals, ScriptLibrary& library);
+                ScriptSignals& signals, ScriptLibrary& library, LastingState& lasting);
     ~Interpreter();
     Interpreter(const Interpreter&) = delete;
     Interpreter& operator=(const Interpreter&) = delete;
@@ -99,8 +108,7 @@ public:
     const std::string& printHeader() const { return printHeader_; }
 
     // ---- State that outlives runs.
-    Registers& registers() { return registers_; }
-    TimeRecord& timeRecord() { return time_; }
+    LastingState& lasting() { return lasting_; }
     void setTabValue(std::int32_t t) { tabValue_ = t; }
 
     // ---- For commands: arguments and values.
@@ -125,14 +133,24 @@ public:
     // A value that is a literal or text placed in the string store; any other kind fails with
     // "argument must be a string".
     Piece placeString(const ScriptValue& v, LineEnds ends = LineEnds::CrLf);
-    // The keyword value of argument i: a name from `keywords` gives its value, any other name is
-    // resolved; `found` tells whether a keyword matched.
+    // A string for a command that only reads it while it runs: a text without NUL bytes is used
+    // where it stands (it must outlive the use, as `v`'s slot does), anything else is placed as
+    // placeString places it. The bytes read are the same either way.
+    Piece readString(const ScriptValue& v);
+    // Argument i, resolved, for a command that uses it at once and evaluates nothing after it: a
+    // variable's value is a view of the variable itself (its text is not copied); anything else
+    // is resolved into `holder`.
+    ScriptValue finalArgumentView(CommandHead& h, std::uint32_t i, Slot& holder);
+    // The keyword value of argument i, by one rule for every command: a name listed in `keywords`
+    // gives its value; any other name gives `otherName` when the command has such a default and
+    // is otherwise resolved as any argument's name is (an unknown one then fails as usual); a
+    // value that is not a name is used as it is. `holder` keeps the value.
     struct Keyword {
         std::string_view name;
         std::int32_t value;
     };
-    ScriptValue keywordArgument(CommandHead& h, std::uint32_t i, const Keyword* keywords,
-                                std::size_t count, Slot& holder);
+    ScriptValue keywordArgument(CommandHead& h, std::uint32_t i, std::span<const Keyword> keywords,
+                                Slot& holder, std::optional<std::int32_t> otherName = {});
 
     // Replaces a name by what it names (register, system value, numeral or variable).
     void resolve(Slot& v);
@@ -176,14 +194,23 @@ public:
     void announceRunState() { requests_.runStateChanged(); }
     void errorListFlag(bool present) { requests_.errorListFlag(present); }
     ScriptLibrary& library() { return library_; }
-    // The progress bar's value (pc_set); kept while no bar is shown.
-    std::int32_t& progressValue() { return progressValue_; }
-    std::string& formatArea() { return formatArea_; }
-    std::string& titleArea() { return titleArea_; }
     const std::string& versionText() const { return version_; }
     TraceLog& trace() { return trace_; }
     // Opens the log if it is not open; true when this call opened it.
     bool openTraceLog();
+
+    // ---- Script dialog boxes and the progress bar (interpreter_dialog.cpp).
+    // The dialog being built or open, or null.
+    OpenDialog* dialog() { return dialog_.get(); }
+    // dlgbox: builds the dialog of head h, shows it, runs its actions until it ends; the result
+    // (the button's id, dlgexit's value, 2 when closed) goes to r and the last dialog result.
+    void runDialog(CommandHead& h, Slot& r);
+    // A ctrl* command on control `id`: through the window, or on the records without one.
+    std::int32_t controlCommand(ControlOp op, std::int32_t id, std::int32_t value,
+                                std::string& text);
+    void showProgress(const std::string& title, std::int32_t value, std::int32_t max);
+    void progressChanged(std::int32_t value);
+    void endProgress();
 
     // ---- Errors (each shows its box and ends the run).
     [[noreturn]] void fail(ScriptError id);
@@ -200,7 +227,7 @@ public:
     std::int32_t integerOfName(const NameSite& site) {
         if (!trace_.active()) {
             if (site.cls == NameClass::Numeral) return site.value;
-            if (site.cls == NameClass::Register) return registers_.cells[site.value];
+            if (site.cls == NameClass::Register) return lasting_.registers.cells[site.value];
             if (site.cls == NameClass::Variable && !site.hasIndex && !site.parameter &&
                 site.generation == lookupGeneration_) {
                 const VariableEntry& e = variables_[site.entry];
@@ -228,6 +255,11 @@ private:
                                      std::size_t length);
 
     void beginRun();
+    void runDialogPass(DialogPass pass, Slot& r);
+    void runControlAction(std::size_t index, Slot& r);
+    // Dismisses the dialog (first of all when an error ends the run inside it).
+    void closeDialog();
+    void setRunState(std::uint32_t state);
     void endRun();
     void accessViolation();
     CommandHead& headAt(std::uint32_t p);
@@ -273,6 +305,7 @@ private:
     RequestChannel& requests_;
     ScriptSignals& signals_;
     ScriptLibrary& library_;
+    LastingState& lasting_;
     Scanner scanner_;
     std::uint64_t scannedGeneration_ = ~std::uint64_t(0);
 
@@ -292,12 +325,11 @@ private:
     // Changes whenever a found variable may no longer be the first match (the table shrank or
     // the parameters changed), so names can remember where they found their variable.
     std::uint64_t lookupGeneration_ = 1;
-    Registers registers_;
-    TimeRecord time_;
 
     CallMode callMode_ = CallMode::TopLevel;
     DialogPass dialogPass_ = DialogPass::None;
-    bool running_ = false;
+    std::unique_ptr<OpenDialog> dialog_;
+    bool progressShown_ = false;
     bool breakState_ = false;
     bool returnState_ = false;
     bool stop_ = false;
@@ -313,13 +345,9 @@ private:
     std::string scriptDirectory_;
     std::string version_;
     std::string printHeader_;
-    std::int32_t progressValue_ = 0;
     bool traceArmed_ = false;
     TraceLog trace_;
     std::int32_t tabValue_ = 8;
-    std::int32_t lastDialogResult_ = 0;
-    std::string formatArea_;
-    std::string titleArea_;
 };
 
 } // namespace quillet::script

@@ -91,25 +91,55 @@ Piece Interpreter::placeString(const ScriptValue& v, LineEnds ends) {
     return p;
 }
 
+Piece Interpreter::readString(const ScriptValue& v) {
+    if (v.kind == ValueKind::Text && !std::memchr(v.text, 0, v.length)) return {v.text, v.length};
+    return placeString(v);
+}
+
+ScriptValue Interpreter::finalArgumentView(CommandHead& h, std::uint32_t i, Slot& holder) {
+    evaluate(h, i, holder);
+    if (holder.kind() != ValueKind::Name || trace_.active()) {
+        resolve(holder);
+        return holder.value();
+    }
+    const ScriptValue& name = holder.value();
+    const NameSite& site =
+        name.site ? *name.site
+                  : nameSiteAt(static_cast<std::uint32_t>(name.text - scanner_.text()), name.length);
+    if (site.cls != NameClass::Variable) {
+        resolveName(site, holder);
+        return holder.value();
+    }
+    const std::uint32_t index = site.hasIndex ? evaluateIndex(site) : 0;
+    bool isParameter = false;
+    const std::uint32_t e = findForRead(site, index, isParameter);
+    if (e == kNoEntry) fail(ScriptError::VariableNotFound);
+    if (isParameter) return params_[e].value.value();
+    return variables_.value(e, scanner_.text());
+}
+
 Piece Interpreter::stringArgument(CommandHead& h, std::uint32_t i, LineEnds ends) {
     Slot v;
     evaluateResolved(h, i, v);
     return placeString(v.value(), ends);
 }
 
-ScriptValue Interpreter::keywordArgument(CommandHead& h, std::uint32_t i, const Keyword* keywords,
-                                         std::size_t count, Slot& holder) {
+ScriptValue Interpreter::keywordArgument(CommandHead& h, std::uint32_t i,
+                                         std::span<const Keyword> keywords, Slot& holder,
+                                         std::optional<std::int32_t> otherName) {
     evaluate(h, i, holder);
-    if (holder.kind() == ValueKind::Name) {
-        const std::string_view name(holder.value().text, holder.value().length);
-        for (std::size_t k = 0; k < count; ++k) {
-            if (keywords[k].name == name) {
-                holder.setNumber(keywords[k].value);
-                return holder.value();
-            }
+    if (holder.kind() != ValueKind::Name) return holder.value();
+    const std::string_view name(holder.value().text, holder.value().length);
+    for (const Keyword& k : keywords) {
+        if (k.name == name) {
+            holder.setNumber(k.value);
+            return holder.value();
         }
-        resolve(holder);
     }
+    if (otherName)
+        holder.setNumber(*otherName);
+    else
+        resolve(holder);
     return holder.value();
 }
 
@@ -137,7 +167,7 @@ void Interpreter::resolve(Slot& v) {
 void Interpreter::resolveName(const NameSite& site, Slot& out) {
     switch (site.cls) {
     case NameClass::Numeral: out.setNumber(site.value); break;
-    case NameClass::Register: out.setNumber(registers_.cells[site.value]); break;
+    case NameClass::Register: out.setNumber(lasting_.registers.cells[site.value]); break;
     case NameClass::BadRegister: fail(ScriptError::RegisterNumber);
     case NameClass::SystemValue: readSystemValue(site.value, out); break;
     case NameClass::Variable: resolveVariable(site, out); break;
@@ -277,7 +307,7 @@ void Interpreter::storeRegister(int cell, const ScriptValue& value) {
     if (!isInteger(value.kind))
         failWithBox(scriptErrorText(ScriptError::ArgumentsMustMatch),
                     mismatchText(ValueKind::Number, value.kind));
-    registers_.cells[cell] = value.number;
+    lasting_.registers.cells[cell] = value.number;
 }
 
 void Interpreter::assign(const ScriptValue& target, const ScriptValue& value) {

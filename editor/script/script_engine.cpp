@@ -4,14 +4,12 @@
 #include "editor/core/editor.h"
 #include "editor/core/scroll_state.h"
 
+#include <malloc.h>
+
+#include <mutex>
+
 
 namespace quillet::script {
-
-namespace {
-
-constexpr auto kTick = std::chrono::milliseconds(kTimerTickMs);
-
-} // namespace
 
 struct ScriptEngine::Pending {
     enum class State { Waiting, Taken, Done, Withdrawn };
@@ -21,9 +19,28 @@ struct ScriptEngine::Pending {
     int answer = 0;
 };
 
+namespace {
+
+// Script texts (variables, result slots, the format area) are heap strings that grow and shrink
+// in loops. By default the C library maps every block above a threshold that follows the
+// largest block freed, so a text that keeps growing is mapped, faulted in and unmapped at every
+// statement. Fixed thresholds keep such blocks on the heap, and freed memory up to the trim
+// threshold stays for the next statement; the run's end gives the rest back (malloc_trim).
+void keepScriptTextsOnTheHeap() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+}
+
+} // namespace
+
 ScriptEngine::ScriptEngine(Editor& ed, ScriptHost& host, EngineOptions options)
     : ed_(ed), host_(host), options_(options), store_(ed), strings_(ed),
-      interpreter_(ed, store_, strings_, *this, signals_, library_) {}
+      interpreter_(ed, store_, strings_, *this, signals_, library_, lasting_) {
+    keepScriptTextsOnTheHeap();
+}
 
 ScriptEngine::~ScriptEngine() {
     {
@@ -98,6 +115,16 @@ void ScriptEngine::setRunState(std::uint32_t state) {
     ed_.scriptRunState.store(state);
 }
 
+void ScriptEngine::endCycle() {
+    {
+        // Under the mutex, so a thread that checked for the end and is about to wait on serve_
+        // cannot miss the notice.
+        std::lock_guard<std::mutex> lk(mutex_);
+        setRunState(run_state::kIdle);
+    }
+    serve_.notify_all();
+}
+
 RunEnd ScriptEngine::runCycle(RunOrigin origin) {
     std::uint32_t tabSize;
     {
@@ -133,6 +160,9 @@ RunEnd ScriptEngine::runCycle(RunOrigin origin) {
         end.failed = outcome.failed;
         end.closeRequested = end.closeRequested || outcome.closeRequested;
     } while (outcome.execRequested);
+    // The strings of the run are given back with their pages, and the heap's free memory too.
+    strings_.reset();
+    malloc_trim(0);
 
     {
         EditorLock::Guard guard(ed_.lock);
@@ -143,8 +173,7 @@ RunEnd ScriptEngine::runCycle(RunOrigin origin) {
     }
     setRunState(run_state::kDialog);
     host_.scriptDone(end);
-    setRunState(run_state::kIdle);
-    serve_.notify_all();
+    endCycle();
     return end;
 }
 
@@ -208,8 +237,7 @@ void ScriptEngine::threadBody() {
             runCycle(origin);
         } catch (const std::exception&) {
             // Only the end steps remain; the run loop caught everything of the run itself.
-            setRunState(run_state::kIdle);
-            serve_.notify_all();
+            endCycle();
         }
     }
     {
@@ -232,21 +260,20 @@ bool ScriptEngine::stop(bool wait) {
         // The cycle ends right after its script-done notice: requests are served meanwhile, so
         // a caller that is itself the serving thread cannot hold the run up.
         while (!idle())
-            serveRequests(std::chrono::milliseconds(1));
+            serveRequests(std::chrono::milliseconds(100));
         return true;
     }
     if (!threadStarted_) return true;
-    // (An open script dialog box would be sent its close command here.)
+    // The stop request also ends an open script dialog box (as its close box would).
     interpreter_.requestStop();
-    const auto deadline = std::chrono::steady_clock::now() + options_.stopTimeout;
-    while (!idle() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(kTick);
-    if (!idle()) {
-        host_.beeps(Beeps::StopTimeout);
-        return false;
-    }
     {
-        std::lock_guard<std::mutex> lk(mutex_);
+        std::unique_lock<std::mutex> lk(mutex_);
+        // The cycle's end notifies serve_.
+        if (!serve_.wait_for(lk, options_.stopTimeout, [&] { return idle(); })) {
+            lk.unlock();
+            host_.beeps(Beeps::StopTimeout);
+            return false;
+        }
         endThread_ = true;
     }
     wake_.notify_all();
@@ -254,7 +281,6 @@ bool ScriptEngine::stop(bool wait) {
     threadStarted_ = false;
     threadId_ = std::thread::id{};
     endThread_ = false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
@@ -270,6 +296,10 @@ void ScriptEngine::runStateChanged() {
 
 void ScriptEngine::errorListFlag(bool present) {
     host_.errorListFlag(present);
+}
+
+void ScriptEngine::progressValue(std::int32_t value) {
+    host_.progressValue(value);
 }
 
 std::optional<int> ScriptEngine::submit(const ScriptRequest& r) {

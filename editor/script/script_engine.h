@@ -97,8 +97,10 @@ public:
     // Committed bytes of the stores, for the statistics.
     std::uint32_t scriptStoreBytes() const { return store_.committed(); }
     std::uint32_t stringStoreBytes() const { return strings_.committed(); }
-    // Registers and other state that outlives runs (tests, and the later batch checks).
-    Interpreter& interpreter() { return interpreter_; }
+    // Registers and the other state that outlives runs.
+    LastingState& lasting() { return lasting_; }
+    // Asks a run in progress to end before its next statement (the window's shut-down).
+    void requestStop() { interpreter_.requestStop(); }
     // The script slots and menu entries that setkey and setmenu assign.
     ScriptLibrary& library() { return library_; }
     const ScriptLibrary& library() const { return library_; }
@@ -110,12 +112,15 @@ private:
     void alarm(int kind) override;
     void runStateChanged() override;
     void errorListFlag(bool present) override;
+    void progressValue(std::int32_t value) override;
     bool onScriptThread() const;
     void threadBody();
     bool startThread();
     RunEnd runCycle(RunOrigin origin);
     void showLoadFailure(const LoadFailure& f);
     void setRunState(std::uint32_t state);
+    // The run state becomes idle and a thread waiting for the end is woken.
+    void endCycle();
 
     Editor& ed_;
     ScriptHost& host_;
@@ -124,6 +129,7 @@ private:
     StringStore strings_;
     ScriptSignals signals_;
     ScriptLibrary library_;
+    LastingState lasting_;
     Interpreter interpreter_;
 
     mutable std::mutex mutex_;

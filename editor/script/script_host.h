@@ -11,8 +11,15 @@
 #include "editor/core/editor_ui.h"
 #include "platform/return_codes.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace quillet::script {
 
@@ -46,6 +53,86 @@ struct RunEnd {
 };
 
 enum class ClipboardOp : int { Paste = 1, InsertText = 2, Cut = 3, Copy = 4 };
+
+// ---- Script dialog boxes.
+// Control kinds, as scripts number them.
+enum class ControlKind : std::int32_t { Static = 1, Entry = 2, CheckBox = 3, Radio = 4, Push = 5 };
+
+// One control of a script dialog box; places and sizes in dialog units from the dialog's
+// top-left corner (a push button's width follows its text and is left to the window).
+struct DialogControl {
+    std::int32_t id = 0; // the script's id
+    ControlKind kind = ControlKind::Static;
+    std::string text;
+    bool enabled = true;
+    std::int32_t initial = 0; // check state; an entry field's text limit when above 1
+    bool startsGroup = false; // a radio button that starts a group of its own
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+struct DialogButton {
+    std::string text;
+    std::int32_t id = 0;
+    std::int32_t x = 0, y = 0, width = 40, height = 14;
+};
+
+// What happens in an open dialog box, told to the script thread in order.
+struct DialogEvent {
+    enum class Kind : std::uint8_t {
+        Action,    // control `id` was worked: run its action
+        Ended,     // a button or the close box ended the dialog with `id` (it is gone)
+        Interrupt, // Escape in the dialog: the run ends with "script interrupted by user"
+    };
+    Kind kind = Kind::Action;
+    std::int32_t id = 0;
+};
+
+// The queue from the dialog's window to the script thread; any thread may post.
+class DialogEvents {
+public:
+    void post(DialogEvent e) {
+        {
+            std::lock_guard<std::mutex> lk(mutex_);
+            queue_.push_back(e);
+        }
+        arrived_.notify_all();
+    }
+    // The next event, waiting up to `wait` for one.
+    std::optional<DialogEvent> next(std::chrono::milliseconds wait) {
+        std::unique_lock<std::mutex> lk(mutex_);
+        if (!arrived_.wait_for(lk, wait, [&] { return !queue_.empty(); })) return std::nullopt;
+        const DialogEvent e = queue_.front();
+        queue_.pop_front();
+        return e;
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lk(mutex_);
+        queue_.clear();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<DialogEvent> queue_;
+};
+
+struct DialogSpec {
+    std::string title;
+    std::int32_t width = 0, height = 0; // dialog units
+    std::vector<DialogControl> controls;
+    std::vector<DialogButton> buttons;
+    // Where the window tells what happens; shared, so a window that outlives the dialog's run
+    // (a close request not taken up) posts into a queue that still exists.
+    std::shared_ptr<DialogEvents> events;
+};
+
+// What the ctrl* commands do to a control of the open dialog.
+enum class ControlOp : std::uint8_t { Enable, GetText, SetText, GetCheck, SetCheck };
+
+// A ctrl* command carried out on control records (a dialog without a window): the result word,
+// 0 when no control has the id.
+int applyToControls(std::vector<DialogControl>& controls, ControlOp op, std::int32_t id,
+                    std::int32_t value, std::string& text);
 
 // The three tones sounded when a request is not taken up in time (440, 560, 440 Hz) and when a
 // run does not stop in time at shut-down (560, 440, 560 Hz), 200 ms each.
@@ -114,6 +201,39 @@ public:
         (void)text;
     }
     virtual void removeScriptMenuEntry(int slot) { (void)slot; }
+
+    // ---- Script dialog boxes and the progress bar (requests, on the serving thread).
+    // Shows the dialog box (centred, modeless) and returns at once: what the user does arrives
+    // through spec.events. False when there is no window to show it in; the engine then runs
+    // the dialog without one and tells dialogWithoutWindow.
+    virtual bool openDialog(const DialogSpec& spec) {
+        (void)spec;
+        return false;
+    }
+    // A dialog box built without a window ("<title>: dialog" in batch mode).
+    virtual void dialogWithoutWindow(const std::string& title) { (void)title; }
+    // Dismisses the open dialog box (nothing when none is open).
+    virtual void closeDialog() {}
+    // A ctrl* command on control `id` of the open dialog; GetText answers in `text`, GetCheck
+    // in the result.
+    virtual int controlCommand(ControlOp op, std::int32_t id, std::int32_t value,
+                               std::string& text) {
+        (void)op;
+        (void)id;
+        (void)value;
+        (void)text;
+        return 0;
+    }
+    // pc_bar: shows the progress window with its title and value; returns once it has been
+    // drawn. pc_set's value arrives through progressValue (a notice, on the script thread: it
+    // must not block). pc_done and the end of a run close the window.
+    virtual void openProgress(const std::string& title, std::int32_t value, std::int32_t max) {
+        (void)title;
+        (void)value;
+        (void)max;
+    }
+    virtual void progressValue(std::int32_t value) { (void)value; }
+    virtual void closeProgress() {}
 };
 
 } // namespace quillet::script

@@ -18,6 +18,17 @@ int serveRequest(ScriptHost& host, const ScriptRequest& r) {
     case RequestKind::Paint: host.paint(); return 1;
     case RequestKind::AddMenuEntry: host.addScriptMenuEntry(r.code, r.text); return 1;
     case RequestKind::RemoveMenuEntry: host.removeScriptMenuEntry(r.code); return 1;
+    case RequestKind::DialogOpen: return r.dialog && host.openDialog(*r.dialog) ? 1 : 0;
+    case RequestKind::DialogWithoutWindow: host.dialogWithoutWindow(r.caption); return 1;
+    case RequestKind::DialogClose: host.closeDialog(); return 1;
+    case RequestKind::Control: {
+        std::string scratch = r.text;
+        std::string& text = r.textAnswer ? *r.textAnswer : scratch;
+        if (r.textAnswer) text = r.text;
+        return host.controlCommand(static_cast<ControlOp>(r.code), r.value, r.number, text);
+    }
+    case RequestKind::ProgressOpen: host.openProgress(r.caption, r.number, r.value); return 1;
+    case RequestKind::ProgressClose: host.closeProgress(); return 1;
     }
     return 0;
 }

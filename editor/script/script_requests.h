@@ -23,6 +23,12 @@ enum class RequestKind : std::uint8_t {
     Paint,           // draw the text now
     AddMenuEntry,    // a script menu entry for slot `code` with `text`
     RemoveMenuEntry, // the script menu entry of slot `code` goes
+    DialogOpen,      // show `dialog` (answer 1), or 0 when there is no window
+    DialogWithoutWindow, // a dialog box titled `caption` runs without a window
+    DialogClose,     // dismiss the open dialog box
+    Control,         // ctrl* command `code` (a ControlOp) on control `value`, with `number`
+    ProgressOpen,    // the progress window: title `caption`, value `number`, maximum `value`
+    ProgressClose,   // the progress window goes
 };
 
 struct ScriptRequest {
@@ -31,7 +37,11 @@ struct ScriptRequest {
     std::string text;    // box text; text to print; clipboard text; file name; menu entry text
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
-    int code = 0; // clipboard operation, command id, file operation code, menu slot
+    int code = 0; // clipboard operation, command id, file operation code, menu slot, ControlOp
+    std::int32_t value = 0;  // control id; progress maximum
+    std::int32_t number = 0; // ctrl* argument; progress value
+    const DialogSpec* dialog = nullptr; // DialogOpen: kept by the waiting script thread
+    std::string* textAnswer = nullptr;  // Control GetText: filled by the serving thread
     // Not taken up in time: the run goes on as if it had been served (a menu entry's
     // acknowledgement), instead of the three tones and the end of the run.
     bool quietTimeout = false;
@@ -53,6 +63,8 @@ public:
     // Notices that need no answer: the run state word changed (suspend), the error list flag.
     virtual void runStateChanged() = 0;
     virtual void errorListFlag(bool present) = 0;
+    // pc_set's new value for the progress window, if one is shown.
+    virtual void progressValue(std::int32_t value) = 0;
 
 protected:
     ~RequestChannel() = default;

@@ -1,6 +1,7 @@
 // Formatted text for strf.
 #include "editor/script/strf_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillet::script {
@@ -22,15 +23,57 @@ public:
         if (!f.isString) return f.number;
         return f.text.empty() ? 0 : static_cast<unsigned char>(f.text[0]);
     }
-    std::string text() {
+    // A number is written in decimal into `scratch`; a text is used where it stands.
+    std::string_view text(std::string& scratch) {
         if (next_ >= v_.size()) return {};
         const FormatValue& f = v_[next_++];
-        return f.isString ? std::string(f.text) : std::to_string(f.number);
+        if (f.isString) return f.text;
+        scratch = std::to_string(f.number);
+        return scratch;
     }
 
 private:
     std::span<const FormatValue> v_;
     std::size_t next_ = 0;
+};
+
+// Where a result goes: the first pass only counts (so a result that is too long is refused
+// before anything is built), the second writes into a string of exactly that size. Long fills
+// go in steps, asking the stop question between them.
+class Counter {
+public:
+    Counter() = default;
+    void append(std::string_view t) { size_ += t.size(); }
+    void append(std::size_t n, char) { size_ += n; }
+    void push_back(char) { ++size_; }
+    std::size_t size() const { return size_; }
+    bool stopped() const { return false; }
+
+private:
+    std::size_t size_ = 0;
+};
+
+class Writer {
+public:
+    Writer(std::string& out, const std::function<bool()>& stopped) : out_(out), stopped_(stopped) {}
+    void append(std::string_view t) { out_.append(t); }
+    void append(std::size_t n, char c) {
+        constexpr std::size_t kStep = std::size_t(16) << 20;
+        while (n > 0 && !halted_) {
+            const std::size_t k = std::min(n, kStep);
+            out_.append(k, c);
+            n -= k;
+            if (n > 0 && stopped_ && stopped_()) halted_ = true;
+        }
+    }
+    void push_back(char c) { out_.push_back(c); }
+    std::size_t size() const { return out_.size(); }
+    bool stopped() const { return halted_; }
+
+private:
+    std::string& out_;
+    const std::function<bool()>& stopped_;
+    bool halted_ = false;
 };
 
 bool isDigit(char c) {
@@ -53,12 +96,14 @@ std::int64_t readNumber(std::string_view f, std::size_t& i, Values& values, bool
     return n;
 }
 
-void pad(std::string& out, std::int64_t n, char c) {
+template <class Out>
+void pad(Out& out, std::int64_t n, char c) {
     if (n > 0) out.append(static_cast<std::size_t>(n), c);
 }
 
 // Places `body` (already with its precision) in the width, with its sign or prefix.
-void justify(std::string& out, const Conversion& s, std::string_view prefix, std::string_view body,
+template <class Out>
+void justify(Out& out, const Conversion& s, std::string_view prefix, std::string_view body,
              bool zeroAllowed) {
     const std::int64_t fill = s.width - static_cast<std::int64_t>(prefix.size() + body.size());
     if (s.left) {
@@ -76,7 +121,8 @@ void justify(std::string& out, const Conversion& s, std::string_view prefix, std
     }
 }
 
-void formatInteger(std::string& out, const Conversion& s, char conv, std::int32_t value) {
+template <class Out>
+void formatInteger(Out& out, const Conversion& s, char conv, std::int32_t value) {
     const bool isSigned = conv == 'd' || conv == 'i';
     const std::uint32_t magnitude =
         isSigned && value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
@@ -103,11 +149,11 @@ void formatInteger(std::string& out, const Conversion& s, char conv, std::int32_
     justify(out, s, prefix, digits, s.precision < 0);
 }
 
-} // namespace
-
-std::optional<std::string> formatText(std::string_view f, std::span<const FormatValue> values,
-                                      std::size_t limit) {
-    std::string out;
+// One pass over the format into `out`; false when the result would pass `limit` or the work was
+// stopped.
+template <class Out>
+bool formatInto(Out& out, std::string_view f, std::span<const FormatValue> values,
+                std::size_t limit) {
     // A width or a precision is checked before it is filled, the whole after each piece: the
     // text never grows far past the limit.
     const auto tooLong = [&](std::int64_t n) { return n > 0 && static_cast<std::uint64_t>(n) > limit; };
@@ -150,7 +196,7 @@ std::optional<std::string> formatText(std::string_view f, std::span<const Format
         while (i < f.size() && f[i] != '\0' && std::strchr("hlLqjzt", f[i]))
             ++i;
         const char conv = i < f.size() ? f[i] : '\0';
-        if (tooLong(s.width) || tooLong(s.precision)) return std::nullopt;
+        if (tooLong(s.width) || tooLong(s.precision)) return false;
         switch (conv) {
         case 'd': case 'i': case 'u': case 'x': case 'X': case 'o':
             formatInteger(out, s, conv, next.integer());
@@ -161,9 +207,10 @@ std::optional<std::string> formatText(std::string_view f, std::span<const Format
             break;
         }
         case 's': {
-            std::string text = next.text();
+            std::string scratch;
+            std::string_view text = next.text(scratch);
             if (s.precision >= 0 && static_cast<std::size_t>(s.precision) < text.size())
-                text.resize(static_cast<std::size_t>(s.precision));
+                text = text.substr(0, static_cast<std::size_t>(s.precision));
             justify(out, s, {}, text, false);
             break;
         }
@@ -172,13 +219,26 @@ std::optional<std::string> formatText(std::string_view f, std::span<const Format
             // written.
             if (i < f.size()) ++i;
             out.append(f.substr(start, i - start));
-            if (out.size() > limit) return std::nullopt;
+            if (out.size() > limit) return false;
             continue;
         }
-        if (out.size() > limit) return std::nullopt;
+        if (out.size() > limit || out.stopped()) return false;
         ++i;
     }
-    return out;
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> formatText(std::string_view f, std::span<const FormatValue> values,
+                                      std::size_t limit, const std::function<bool()>& stopped) {
+    Counter counter;
+    if (!formatInto(counter, f, values, limit)) return std::nullopt;
+    std::string text;
+    text.reserve(counter.size());
+    Writer writer(text, stopped);
+    if (!formatInto(writer, f, values, limit)) return std::nullopt;
+    return text;
 }
 
 } // namespace quillet::script

@@ -6,11 +6,14 @@
 // a percent sign; "%n", unknown conversions and a conversion cut off by the end of the format
 // are copied as written. Conversions beyond the values given take 0 or an empty string. The
 // result has any length up to `limit` bytes; a longer one (a width or precision beyond it, or
-// too many texts) is not made.
+// too many texts) is not made: its length is known before anything is built, and the text is
+// built at its own size. `stopped` is asked during long fills; when it answers true the text is
+// not made either.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -27,6 +30,7 @@ struct FormatValue {
 
 std::optional<std::string> formatText(std::string_view format,
                                       std::span<const FormatValue> values,
-                                      std::size_t limit = std::numeric_limits<std::size_t>::max());
+                                      std::size_t limit = std::numeric_limits<std::size_t>::max(),
+                                      const std::function<bool()>& stopped = {});
 
 } // namespace quillet::script

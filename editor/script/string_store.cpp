@@ -121,11 +121,20 @@ platform::ReturnCode StringStore::reset() {
     return platform::rc::NoError;
 }
 
+std::uint64_t StringStore::spaceLeft() const {
+    const std::uint64_t size = region_.size();
+    return size > std::uint64_t(used_) + kWarningMargin ? size - used_ - kWarningMargin : 0;
+}
+
 char* StringStore::reserve(std::uint64_t bytes) {
-    if (ensureCommitted(ed_, region_, std::uint64_t(used_) + bytes, committedBytes_) !=
-        platform::rc::NoError)
-        return nullptr;
+    const std::uint32_t before = committedBytes_;
+    const platform::ReturnCode code =
+        ensureCommitted(ed_, region_, std::uint64_t(used_) + bytes, committedBytes_);
     committed_.store(committedBytes_, std::memory_order_relaxed);
+    if (code != platform::rc::NoError) return nullptr;
+    // Growth into the warning margin has shown the memory box: the caller ends the run.
+    if (committedBytes_ != before && std::uint64_t(committedBytes_) + kWarningMargin >= region_.size())
+        return nullptr;
     return region_.base() + used_;
 }
 
@@ -133,8 +142,10 @@ void StringStore::releaseTo(std::uint32_t mark) {
     if (mark < floor()) mark = floor();
     if (mark >= used_) return;
     used_ = mark;
-    trimCommitted(region_, std::uint64_t(used_) + 1, committedBytes_);
-    committed_.store(committedBytes_, std::memory_order_relaxed);
+    if (committedBytes_ - used_ > kTrimmedSurplus) {
+        trimCommitted(region_, std::uint64_t(used_) + kKeptSurplus, committedBytes_);
+        committed_.store(committedBytes_, std::memory_order_relaxed);
+    }
 }
 
 bool StringStore::placeLiteral(const char* literal, std::uint32_t length, LineEnds ends,

@@ -3,7 +3,13 @@
 // A command appends the strings it works on (each followed by a NUL) and gives them back when it
 // has finished. The first string is the cat text, which only cat and freecat change; giving
 // strings back never cuts into it. Growth that the region cannot hold shows the memory message
-// (as every store of the editor does) and is refused: the caller then ends the run.
+// (as every store of the editor does) and is refused: the caller then ends the run. So is growth
+// into the region's last pages, where the editor shows its memory warning: a run ends after that
+// one box instead of showing it again at every command.
+//
+// Pages stay committed between commands (a loop that places and gives back the same strings
+// does not commit and decommit them each time); only a surplus far above what is used goes back
+// at once, and everything but one page goes back when the run ends (reset).
 #pragma once
 
 #include "platform/return_codes.h"
@@ -41,6 +47,8 @@ public:
     platform::ReturnCode reset();
 
     std::uint32_t used() const { return used_; }
+    // Bytes a new string (with its NUL) may still take.
+    std::uint64_t spaceLeft() const;
     // Gives back every string placed after `mark`; the cat text is never cut.
     void releaseTo(std::uint32_t mark);
 
@@ -59,6 +67,11 @@ public:
     void freeCat();
 
     std::uint32_t committed() const { return committed_.load(std::memory_order_relaxed); }
+
+    // Committed bytes beyond what is used that are kept when strings are given back, and the
+    // surplus at which the rest goes back.
+    static constexpr std::uint32_t kKeptSurplus = std::uint32_t(4) << 20;
+    static constexpr std::uint32_t kTrimmedSurplus = std::uint32_t(16) << 20;
 
 private:
     char* reserve(std::uint64_t bytes);

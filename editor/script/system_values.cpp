@@ -151,13 +151,13 @@ void readBufferValue(Interpreter& in, SystemValue id, Slot& out) {
 
 void Interpreter::readSystemValue(int value, Slot& out) {
     using V = SystemValue;
-    const TimeRecord& t = time_;
+    const TimeRecord& t = lasting_.time;
     switch (static_cast<V>(value)) {
     case V::True: return out.setFlag(1);
     case V::False: return out.setFlag(0);
     case V::Zero: return out.setNumber(0);
-    case V::Msgtitle: return out.setText(titleArea_.data(), static_cast<std::uint32_t>(titleArea_.size()));
-    case V::Strftxt: return out.setText(formatArea_.data(), static_cast<std::uint32_t>(formatArea_.size()));
+    case V::Msgtitle: return out.setText(lasting_.titleArea.data(), static_cast<std::uint32_t>(lasting_.titleArea.size()));
+    case V::Strftxt: return out.setText(lasting_.formatArea.data(), static_cast<std::uint32_t>(lasting_.formatArea.size()));
     case V::Prnthead:
         return out.setText(printHeader_.data(), static_cast<std::uint32_t>(printHeader_.size()));
     case V::Cattxt: {
@@ -180,7 +180,7 @@ void Interpreter::readSystemValue(int value, Slot& out) {
     case V::Dlgcancel: return out.setNumber(2);
     case V::Dlgdone: return out.setNumber(9);
     case V::Dlgno: return out.setNumber(7);
-    case V::Dlgexit: return out.setNumber(lastDialogResult_);
+    case V::Dlgexit: return out.setNumber(lasting_.lastDialogResult);
     case V::Trace: return out.setNumber(trace_.tracing());
     default: return readBufferValue(*this, static_cast<V>(value), out);
     }

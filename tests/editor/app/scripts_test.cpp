@@ -5,6 +5,7 @@
 
 #include "common/message_boxes.h"
 #include "editor/app/edit_window.h"
+#include "editor/app/script_dialog_box.h"
 #include "editor/app/script_dialogs.h"
 #include "editor/app/script_window.h"
 #include "editor/core/command_ids.h"
@@ -16,7 +17,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -129,6 +134,80 @@ TEST_F(ScriptWindowTest, EscThatAnswersAScriptsBoxDoesNotStopTheRun) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&window->editWindow(), &release);
     EXPECT_EQ(state(*window), "no and on|");
+}
+
+// A script's dialog box: its controls as the script built them, sized in dialog units and
+// centred; the actions run on the script thread while the box stays up and change its
+// controls; the first button ends it with its id. The progress window stays up meanwhile and
+// goes with the run.
+TEST_F(ScriptWindowTest, AScriptDialogBoxShowsItsControlsAndRunsTheirActions) {
+    auto window = openText("|");
+    typeScript(*window,
+               "pc_bar(\"Steps\", 1, 4); pc_set(3);"
+               "dlgbox(\"Header\", 160, okcancel) {"
+               " control(1, static, \"Name:\") { }"
+               " control(2, entry, \"main\", 1, 40) { }"
+               " control(3, chkbox, \"Upper\", 1, 0) { ctrlsettxt(1, strf(\"%d\", ctrlgetchk(3))); }"
+               " control(4, push, \"Insert\") { ins(ctrlgettxt(2, 1), 1); "
+               "ctrlenable(4, 0); } }"
+               "ins(strf(\" =%d\", dlgexit), 1);");
+    keys(*window, "A-x");
+    quillet::app::ScriptDialogBox* box = nullptr;
+    ASSERT_TRUE(testing_support::waitUntil([&] {
+        box = window->scripts()->dialogBox();
+        return box && box->isVisible();
+    }));
+    EXPECT_EQ(box->windowTitle(), "Header");
+    EXPECT_EQ(box->size(), QSize(box->unitsX(160), box->unitsY(32 + 10 + 14 + 12 + 16)));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((box->frameGeometry().center() - screen.center()).manhattanLength(), 4);
+    auto* label = control<QLabel>(*box, 6001);
+    auto* entry = control<QLineEdit>(*box, 6002);
+    auto* check = control<QCheckBox>(*box, 6003);
+    auto* push = control<QPushButton>(*box, 6004);
+    ASSERT_TRUE(label && entry && check && push);
+    EXPECT_EQ(entry->text(), "main");
+    EXPECT_EQ(entry->maxLength(), 40);
+    for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(entry),
+                       static_cast<QWidget*>(check), static_cast<QWidget*>(push)})
+        EXPECT_TRUE(box->rect().contains(w->geometry())) << w->objectName().toStdString();
+    ASSERT_NE(window->scripts()->progressWindow(), nullptr);
+    EXPECT_EQ(window->scripts()->progressWindow()->windowTitle(), "Steps");
+
+    check->click();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return label->text() == "1"; }));
+    entry->setText("lib");
+    push->click();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !push->isEnabled(); }));
+    control<QPushButton>(*box, 1)->click();
+    waitForRun(*window);
+    EXPECT_EQ(state(*window), "lib =1|");
+    EXPECT_EQ(window->scripts()->dialogBox(), nullptr);
+    EXPECT_EQ(window->scripts()->progressWindow(), nullptr);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// Escape in a script's dialog box ends the run; the box goes before the error box comes. A box
+// narrower than its buttons is widened to show them whole.
+TEST_F(ScriptWindowTest, EscInAScriptDialogBoxInterruptsTheRun) {
+    auto window = openText("|");
+    typeScript(*window, "dlgbox(\"Ask\", 100, yesnocancel) { } ins(\"not reached\", 1);");
+    keys(*window, "A-x");
+    quillet::app::ScriptDialogBox* box = nullptr;
+    ASSERT_TRUE(testing_support::waitUntil([&] {
+        box = window->scripts()->dialogBox();
+        return box && box->isVisible();
+    }));
+    QPushButton* cancel = control<QPushButton>(*box, 2);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(box->rect().contains(cancel->geometry()));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    waitForRun(*window);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0], "script interrupted by user | dlgbox(\"Ask\", 100, yesnocancel)");
+    EXPECT_EQ(state(*window), "|");
+    EXPECT_EQ(window->scripts()->dialogBox(), nullptr);
 }
 
 // kbhit: a key pressed in the editor during the run (the key that started it does not count).

@@ -85,6 +85,15 @@ TEST(QuilletBatch, Scenarios) {
          "changed " + text,
          "File not saved, save now ?: $FILE\nFile not saved, save now ?: UNTITLED\n",
          0},
+        {"a dialog box is a line on stderr and ends with its first button",
+         "dlgbox(\"Pick\", 100, yesno) { control(1, static, \"s\") { ins(\"static \", 1); } }\n"
+         "ins(strf(\"%d \", dlgexit), 1);\nfile(save, \"\");\n",
+         text,
+         {},
+         {},
+         "static 6 " + text,
+         "Pick: dialog\n",
+         0},
         {"a file that does not exist is not created by the end",
          "ins(\"new\", 1);\n",
          std::nullopt,
@@ -297,9 +306,9 @@ TEST(QuilletBatch, BadCommandLinesEndWith87) {
     }
 }
 
-// SIGINT holds Escape down: a script that loops for ever ends with the interruption box, and
-// the program ends after it as after any run, saving nothing.
-TEST(QuilletBatch, SigintInterruptsAScriptThatLoopsForEver) {
+// SIGINT holds Escape down: a script that loops for ever, or waits in its last statement, ends
+// with the interruption box, and the program ends after it as after any run, saving nothing.
+TEST(QuilletBatch, SigintInterruptsAScriptThatLoopsOrWaits) {
     TempDir dir;
     dir.write("file.txt", "kept\n");
     // The box names the statement or the loop that saw Escape: either, as the timing falls.
@@ -307,6 +316,8 @@ TEST(QuilletBatch, SigintInterruptsAScriptThatLoopsForEver) {
         {"while(1) { nul(); }\n",
          {"script interrupted by user: while(1)\n", "script interrupted by user: nul()\n"}},
         {"ins(\"lost\", 1);\nwhile(1) { sleep(1000); }\n", {}},
+        // The last statement saw Escape: the run still ends with the box.
+        {"sleep(60000);\n", {"script interrupted by user: sleep(60000)\n"}},
     };
     for (const auto& [loop, boxes] : loops) {
         SCOPED_TRACE(loop);

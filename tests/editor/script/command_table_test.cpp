@@ -28,11 +28,11 @@ TEST(CommandTable, EveryGroupRowHasItsPlaceInTheDispatchOrder) {
     EXPECT_EQ(commandTable().front().name, "if");
     EXPECT_EQ(commandTable().back().name, "exit");
     EXPECT_EQ(findCommand("nosuch"), nullptr);
-    // Only the script dialog boxes and their progress bar wait for a later build.
+    // Every command of the order is built.
     std::set<std::string_view> missing;
     for (const CommandRow& row : commandTable())
         if (!row.handler) missing.insert(row.name);
-    EXPECT_EQ(missing, (std::set<std::string_view>{"dlgbox", "pc_bar"}));
+    EXPECT_EQ(missing, std::set<std::string_view>{});
 }
 
 } // namespace

@@ -59,7 +59,7 @@ protected:
         while (!engine.idle())
             engine.serveRequests(10ms);
     }
-    std::int32_t reg(int cell) { return engine.interpreter().registers().cells[cell]; }
+    std::int32_t reg(int cell) { return engine.lasting().registers.cells[cell]; }
 
     editor_testing::TestEditor te;
     FakeHost host;

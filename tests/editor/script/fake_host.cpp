@@ -154,4 +154,59 @@ int FakeHost::waitingNotices() const {
     return waiting_;
 }
 
+using quillet::script::ControlOp;
+using quillet::script::DialogEvent;
+using quillet::script::DialogSpec;
+
+void FakeHost::showDialogs(std::vector<DialogEvent> doings) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    showDialogs_ = true;
+    doings_ = std::move(doings);
+}
+
+bool FakeHost::openDialog(const DialogSpec& spec) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    if (!showDialogs_) return false;
+    dialog_ = spec;
+    events_.push_back("dialog " + spec.title);
+    for (const DialogEvent& e : doings_)
+        spec.events->post(e);
+    return true;
+}
+
+void FakeHost::dialogWithoutWindow(const std::string& title) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    boxes_.push_back(title + " | dialog");
+}
+
+void FakeHost::closeDialog() {
+    std::lock_guard<std::mutex> lk(mutex_);
+    events_.push_back("dialog closed");
+}
+
+int FakeHost::controlCommand(ControlOp op, std::int32_t id, std::int32_t value, std::string& text) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    return quillet::script::applyToControls(dialog_.controls, op, id, value, text);
+}
+
+DialogSpec FakeHost::lastDialog() const {
+    std::lock_guard<std::mutex> lk(mutex_);
+    return dialog_;
+}
+
+void FakeHost::openProgress(const std::string& title, std::int32_t value, std::int32_t max) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    events_.push_back("bar " + title + " " + std::to_string(value) + "/" + std::to_string(max));
+}
+
+void FakeHost::progressValue(std::int32_t value) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    events_.push_back("bar " + std::to_string(value));
+}
+
+void FakeHost::closeProgress() {
+    std::lock_guard<std::mutex> lk(mutex_);
+    events_.push_back("bar closed");
+}
+
 } // namespace script_testing

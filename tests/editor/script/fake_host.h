@@ -30,6 +30,19 @@ public:
     void paint() override;
     void addScriptMenuEntry(int slot, const std::string& text) override;
     void removeScriptMenuEntry(int slot) override;
+    // Dialog boxes: without a window (the default) "title | dialog" joins the boxes. With
+    // showDialogs the host takes the dialog as shown, keeps its description and posts the events
+    // given as the user's doings; the ctrl* commands work on the kept controls.
+    bool openDialog(const quillet::script::DialogSpec& spec) override;
+    void dialogWithoutWindow(const std::string& title) override;
+    void closeDialog() override;
+    int controlCommand(quillet::script::ControlOp op, std::int32_t id, std::int32_t value,
+                       std::string& text) override;
+    void showDialogs(std::vector<quillet::script::DialogEvent> doings);
+    quillet::script::DialogSpec lastDialog() const;
+    void openProgress(const std::string& title, std::int32_t value, std::int32_t max) override;
+    void progressValue(std::int32_t value) override;
+    void closeProgress() override;
 
     // What print answers (0: printed) and whether suspend may wait for the user.
     void setPrintStatus(int status);
@@ -45,7 +58,8 @@ public:
     std::vector<std::uint32_t> states() const;
     std::vector<quillet::script::RunEnd> ends() const;
     // "beep ...", "alarm N", "clipboard N", "send N", "file ...", "errlist N", "print header |
-    // text", "suspend", "paint", "menu+ N text", "menu- N"
+    // text", "suspend", "paint", "menu+ N text", "menu- N", "dialog title", "dialog closed",
+    // "bar title V/M", "bar V", "bar closed"
     std::vector<std::string> events() const;
     std::string clipboardText() const;
     int waitingNotices() const;
@@ -61,6 +75,9 @@ private:
     int waiting_ = 0;
     int printStatus_ = 0;
     bool suspendAllowed_ = false;
+    bool showDialogs_ = false;
+    std::vector<quillet::script::DialogEvent> doings_;
+    quillet::script::DialogSpec dialog_;
 };
 
 } // namespace script_testing

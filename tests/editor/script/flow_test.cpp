@@ -84,7 +84,7 @@ TEST_F(FlowTest, CommandClassesAndCounts) {
         {"strf(\"a\");", "insufficient number of arguments | strf(\"a\")"},
         {"if();", "incorrect argument count | if()"},
         {"nul(whatever, 1 / 0);", "0"}, // nul evaluates nothing
-        {"dlgbox(\"t\", 100, ok) { }", "command not available in this version | dlgbox(\"t\", 100, ok)"},
+        {"dlgbox(\"t\", 100, ok, 1) { }", "incorrect argument count | dlgbox(\"t\", 100, ok, 1)"},
     });
 }
 
@@ -117,7 +117,7 @@ TEST(ScriptFailure, AnInternalFailureEndsTheRunWithTheAccessViolationBox) {
     const quillet::script::RunEnd end = engine.runNow(quillet::script::RunOrigin::TypedScript);
     EXPECT_TRUE(end.failed);
     EXPECT_EQ(host.boxes(), std::vector<std::string>{"Error - Access Violation Exception | paste()"});
-    EXPECT_EQ(engine.interpreter().registers().cells[1], 1);
+    EXPECT_EQ(engine.lasting().registers.cells[1], 1);
     EXPECT_TRUE(engine.idle());
 }
 

@@ -38,7 +38,7 @@ std::string ScriptTest::number(std::string_view expression) {
 std::string ScriptTest::text(std::string_view expression) {
     const std::vector<std::string> boxes = run("strf(\"%s\", " + std::string(expression) + ");");
     if (!boxes.empty()) return boxes.back();
-    return engine.interpreter().formatArea();
+    return engine.lasting().formatArea;
 }
 
 void ScriptTest::expectNumbers(std::initializer_list<ScriptCase> cases) {
@@ -58,7 +58,7 @@ void ScriptTest::expectTexts(std::initializer_list<ScriptCase> cases) {
 void ScriptTest::expectRuns(std::initializer_list<ScriptCase> cases, bool asFile) {
     for (const ScriptCase& c : cases) {
         SCOPED_TRACE(c.input);
-        engine.interpreter().registers().cells[9] = 0;
+        engine.lasting().registers.cells[9] = 0;
         const std::vector<std::string> boxes = asFile ? runFile(c.input) : run(c.input);
         EXPECT_EQ(boxes.empty() ? std::to_string(reg(9)) : boxes.back(), c.expected);
     }

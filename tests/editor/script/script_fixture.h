@@ -35,7 +35,7 @@ protected:
     std::string number(std::string_view expression);
     // Runs 'strf("%s", <text>);' and gives the text, or the error box.
     std::string text(std::string_view expression);
-    std::int32_t reg(int cell) { return engine.interpreter().registers().cells[cell]; }
+    std::int32_t reg(int cell) { return engine.lasting().registers.cells[cell]; }
 
     // Each case through number(), through text(), or run (as typed text or as a file) with hp9
     // cleared first and compared with hp9 or the error box.

@@ -3,6 +3,7 @@
 #include "script_fixture.h"
 
 #include "editor/script/strf_format.h"
+#include "platform/region.h"
 
 namespace {
 
@@ -83,7 +84,43 @@ TEST_F(StringsTest, StrfFormatsIntoTheFormatArea) {
          "command failed to allocate text buffer | strf(\"%2000000000d\", 1)"},
         {"set(a, strf(\"%.2000000000d\", 1));",
          "command failed to allocate text buffer | strf(\"%.2000000000d\", 1)"},
+        {"set(a, strf(\"%3000000000d\", 1));",
+         "command failed to allocate text buffer | strf(\"%3000000000d\", 1)"},
+        // Smaller than the store, larger than the space it has left.
+        {"set(a, strf(\"%1045000d\", 1));",
+         "command failed to allocate text buffer | strf(\"%1045000d\", 1)"},
+        // Texts are read where they stand: a long one, with or without a NUL in it.
+        {"set(a, strf(\"%500000d\", 1)); set(hp9, strlen(strf(\"%s%s\", a, \"x\")));",
+         "500001"},
+        {"set(a, strf(\"%s\", \"ab\\0cd\")); set(hp9, cmp(strf(\"%s\", a), eq, \"ab\\0\\0\\0\"));", "1"},
+        // strlen reads a variable where it stands: a text, an array element, a literal, a
+        // number (refused as any non-string is).
+        {"set(a, strf(\"%s\", \"ab\\0cd\")); set(hp9, strlen(a));", "5"},
+        {"array(b, 2); set(b[1], strf(\"%4d\", 1)); set(hp9, strlen(b[1]));", "4"},
+        {"set(a, \"x\\ny\"); set(hp9, strlen(a));", "4"},
+        {"set(a, 5); set(hp9, strlen(a));", "argument must be a string | strlen(a)"},
     });
+}
+
+// Growth into the store's last pages ends the run after the one memory box (not a box at every
+// statement), and the run gives its pages back when it ends.
+TEST_F(StringsTest, AFullStringStoreEndsTheRunAfterOneBox) {
+    const std::size_t before = te.ui.boxes().size();
+    run("while(1) { cat(\"" + std::string(200, 'x') + "\"); }");
+    const std::vector<std::string> boxes = te.ui.boxes();
+    EXPECT_EQ(boxes.size(), before + 1);
+    EXPECT_EQ(engine.stringStoreBytes(), platform::kPageSize);
+    EXPECT_EQ(text("strf(\"%d\", 5)"), "5"); // the next run starts afresh
+}
+
+TEST(StrfFormat, LongWorkStopsWhenAsked) {
+    const FormatValue five{false, 5, {}};
+    int asked = 0;
+    const auto stop = [&asked] { return ++asked > 1; };
+    EXPECT_EQ(formatText("%100000000d", std::vector<FormatValue>{five}, 200000000, stop),
+              std::nullopt);
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(formatText("%5d", std::vector<FormatValue>{five}, 20, stop), "    5");
 }
 
 TEST(StrfFormat, ConversionsFlagsWidthsAndPrecisions) {
@@ -131,9 +168,9 @@ TEST_F(StringsTest, TheCatTextGrowsUntilFreed) {
     });
     run("cat(\"ab\"); if(1) { cat(\"c\"); strf(\"%s\", \"tmp\"); } cat(substr(\"xdx\", 1, 1)); "
         "strf(\"%s\", cattxt);");
-    EXPECT_EQ(engine.interpreter().formatArea(), "abcd");
+    EXPECT_EQ(engine.lasting().formatArea, "abcd");
     run("cat(\"a\\nb\"); copycat(); freecat(); strf(\"[%s]\", cattxt);");
-    EXPECT_EQ(engine.interpreter().formatArea(), "[]");
+    EXPECT_EQ(engine.lasting().formatArea, "[]");
     EXPECT_EQ(host.clipboardText(), "a\nb"); // the clipboard takes LF line ends
     EXPECT_EQ(text("cat(1)"), "command cannot be an argument | cat(1)");
     run("cat(5);");

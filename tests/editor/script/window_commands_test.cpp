@@ -105,12 +105,7 @@ TEST_F(WindowCommandsTest, ErrlistPaintAndTheProgressValue) {
     run("errlist(1); errlist(0); errlist(2 - 1); paint(); pc_set(40); pc_set(7); pc_done();");
     EXPECT_EQ(host.events(),
               (std::vector<std::string>{"errlist 1", "errlist 0", "errlist 1", "paint"}));
-    EXPECT_EQ(engine.interpreter().progressValue(), 7);
-    // The progress bar's window is not built: pc_bar ends the run with a clear error.
-    EXPECT_EQ(run("pc_bar(\"t\", 1, 10); set(hp1, 5);"),
-              std::vector<std::string>{
-                  "command not available in this version | pc_bar(\"t\", 1, 10)"});
-    EXPECT_NE(reg(1), 5);
+    EXPECT_EQ(engine.lasting().progressValue, 7);
 }
 
 TEST_F(WindowCommandsTest, SuspendReturnsAtOnceWithoutAWindow) {

@@ -19,6 +19,14 @@ namespace {
 // The caption of the box shown when the session cannot be started (string-table entry 33).
 constexpr const char* kStartSessionCaption = "@ Start Session";
 
+// The menu bar sizes its corner by the corner's size hint: a fixed one, so that the room for
+// both indicators is there whichever of them is shown.
+class IndicatorCorner : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return minimumSize(); }
+};
+
 } // namespace
 
 QPixmap parseIndicatorPixmap(ParseIndicator picture) {
@@ -56,7 +64,7 @@ ParseWindow::ParseWindow(MainWindow& window, QLabel& busyIndicator)
     : window_(window), indicator_(new QLabel),
       runner_(window.editor(), window.session(), *this, window.dispatcher().parseRunning) {
     // The menu bar's corner holds one widget: the two indicators share it, side by side.
-    auto* corner = new QWidget(&window);
+    auto* corner = new IndicatorCorner(&window);
     auto* row = new QHBoxLayout(corner);
     row->setContentsMargins(0, 0, 2, 0);
     row->setSpacing(4);
@@ -66,6 +74,7 @@ ParseWindow::ParseWindow(MainWindow& window, QLabel& busyIndicator)
     indicator_->hide();
     row->addWidget(indicator_);
     row->addWidget(&busyIndicator);
+    corner->setFixedSize(row->contentsMargins().right() + row->spacing() + 2 * 16, 16);
     window.QMainWindow::menuBar()->setCornerWidget(corner, Qt::TopRightCorner);
     corner->show();
 }

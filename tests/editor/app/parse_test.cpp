@@ -117,7 +117,9 @@ TEST_F(ParseWindowTest, AltPCompilesAndTheStepsGoToEachReportedPlace) {
     // Alt+V shows the list at the line the last step read.
     keys(*window, "A-v");
     EXPECT_EQ(window->editor().current, quillet::kErrorBuffer);
+    EXPECT_EQ(window->windowTitle().toStdString(), "View Error List *");
     keys(*window, "A-v");
+    EXPECT_EQ(window->windowTitle().toStdString(), "Quillet - " + dir.file("two.c"));
 
     // The Tools menu hides the indicator once the run is over.
     window->menu(quillet::submenu::Tools)->aboutToShow();

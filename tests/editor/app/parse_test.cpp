@@ -30,11 +30,12 @@ class ParseWindowTest : public WindowTest {
 protected:
     // A window as a new user's first start opens it: the library copied into the (empty) script
     // directory, its MAIN.SCR run, the default parse profile.
-    std::unique_ptr<MainWindow> openFresh(const std::string& text = kTwoErrors) {
+    std::unique_ptr<MainWindow> openFresh(const std::string& text = kTwoErrors,
+                                          const std::string& name = "two.c") {
         quillet::app::WindowConfig c = config();
         c.shippedScripts = QUILLET_LIBRARY_SOURCE;
         quillet::StartOptions options;
-        options.fileName = dir.write("two.c", text);
+        options.fileName = dir.write(name, text);
         auto window = std::make_unique<MainWindow>(options, c);
         window->show();
         EXPECT_TRUE(window->startUp());
@@ -124,6 +125,18 @@ TEST_F(ParseWindowTest, AltPCompilesAndTheStepsGoToEachReportedPlace) {
     // The Tools menu hides the indicator once the run is over.
     window->menu(quillet::submenu::Tools)->aboutToShow();
     EXPECT_FALSE(parse.indicator().isVisible());
+}
+
+TEST_F(ParseWindowTest, ANameWithBlanksQuotesAndDollarsIsCompiledAndFoundAsItIs) {
+    const std::string name = "my 'odd' $HOME `id` file.c";
+    auto window = openFresh("int f(void)\n{\n  return q;\n}\n", name);
+    keys(*window, "A-p");
+    waitForParse(*window);
+    EXPECT_NE(errorList(*window).find(dir.file(name) + ":3:10: error:"), std::string::npos)
+        << errorList(*window);
+    step(*window, "A-i");
+    EXPECT_EQ(place(*window), name + " 3:9");
+    EXPECT_EQ(boxes.boxes, std::vector<std::string>{});
 }
 
 TEST_F(ParseWindowTest, AFileInAnotherPlaceIsOpenedAtItsLine) {

@@ -52,23 +52,29 @@ bool ErrorCapture::append(std::string_view bytes) {
     if (written_ + piece.size() > limit) {
         full_ = true;
         piece.resize(static_cast<std::size_t>(limit - std::min(limit, written_)));
-        // A CR whose LF was cut off would leave half a line end behind.
-        if (!piece.empty() && piece.back() == kCr) piece.pop_back();
     }
     TextBuffer& b = ed_.buffers[kErrorBuffer];
     if (!piece.empty()) {
         if (ensureCommitted(ed_, ed_.textRegion(kErrorBuffer), written_ + piece.size() + 1,
                             b.committed) != platform::rc::NoError) {
             full_ = true;
-            return false;
+            piece.clear();
         }
         std::memcpy(b.text + written_, piece.data(), piece.size());
         written_ += piece.size();
-        b.text[written_] = kEofChar;
-        b.length = static_cast<Offset>(written_ + 1);
         b.lineCount += static_cast<std::uint32_t>(countByte(piece.data(), piece.size(), kLf));
-        if (ed_.current == kErrorBuffer) updateScrollRange(ed_);
     }
+    if (full_) {
+        // The list ends with its last whole line (a text without line ends keeps what fits).
+        const void* lf = written_ ? ::memrchr(b.text, kLf, written_) : nullptr;
+        if (lf)
+            written_ = static_cast<std::uint64_t>(static_cast<const char*>(lf) - b.text) + 1;
+        else if (written_ && b.text[written_ - 1] == kCr)
+            --written_; // never half a line end
+    }
+    b.text[written_] = kEofChar;
+    b.length = static_cast<Offset>(written_ + 1);
+    if (ed_.current == kErrorBuffer) updateScrollRange(ed_);
     return !full_;
 }
 

@@ -5,7 +5,7 @@
 // moving the cursor while output arrives changes nothing. It keeps the buffer whole after every
 // piece (CR LF line ends, the EOF character last, the line count), so the error list can be
 // watched while it fills. When the region has no more room the session is stopped: the output
-// so far stays, and the end reports the full buffer.
+// so far stays, up to its last whole line, and the end reports the full buffer.
 #pragma once
 
 #include "platform/return_codes.h"

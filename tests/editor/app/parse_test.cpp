@@ -202,6 +202,23 @@ TEST_F(ParseWindowTest, FaultsEndInABoxOrAMessageNeverAHang) {
                                "Error | Error - Parse Command missing. Set Parse Profile"});
 }
 
+TEST_F(ParseWindowTest, OutputWithoutEndFillsTheListStopsTheCommandAndSaysSo) {
+    auto window = openFresh();
+    setParse(*window, "yes 'two.c:1: again' >&2", "GCCERR.SCR");
+    keys(*window, "A-p");
+    waitForParse(*window);
+    const std::string list = errorList(*window);
+    EXPECT_GT(list.size(), 1u << 20);
+    EXPECT_EQ(list.substr(list.size() - 2), "\r\n");
+    EXPECT_EQ(window->parse().picture(), ParseIndicator::Failed);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].substr(0, boxes.boxes[0].find(" | ")), dir.file("two.c"));
+    EXPECT_NE(boxes.boxes[0].find("rc = 8"), std::string::npos);
+    // The list is whole: the steps work on it.
+    step(*window, "A-i");
+    EXPECT_EQ(place(*window), "two.c 1:0");
+}
+
 TEST_F(ParseWindowTest, EscStopsACommandThatNeverEnds) {
     auto window = openFresh();
     setParse(*window, "echo started >&2; sleep 300", "GCCERR.SCR");

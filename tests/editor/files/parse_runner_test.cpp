@@ -97,16 +97,21 @@ TEST(ErrorCapture, AFullBufferKeepsWhatFitsAndRefusesTheRest) {
     EXPECT_EQ(te.ui.boxes(), std::vector<std::string>{});
 }
 
-TEST(ErrorCapture, ACrLfPairIsNeverCutAtTheEndOfTheRoom) {
-    TestEditor te(64 * 1024);
-    ErrorCapture capture(te.ed);
-    capture.begin();
-    while (capture.append("\n\n\n\n\n\n\n"))
-        ;
-    const std::string stored = errorBytes(te.ed);
-    ASSERT_FALSE(stored.empty());
-    EXPECT_EQ(stored.back(), kLf);
-    expectWhole(te.ed);
+TEST(ErrorCapture, AFullBufferEndsWithItsLastWholeLine) {
+    const std::vector<std::string> pieces = {"\n\n\n\n\n\n\n", "a.c:1: message\n", "no line end "};
+    for (const std::string& piece : pieces) {
+        SCOPED_TRACE(escaped(piece));
+        TestEditor te(64 * 1024);
+        ErrorCapture capture(te.ed);
+        capture.begin();
+        capture.append("first line\n");
+        while (capture.append(piece))
+            ;
+        const std::string stored = errorBytes(te.ed);
+        ASSERT_GE(stored.size(), 2u);
+        EXPECT_EQ(stored.substr(stored.size() - 2), "\r\n");
+        expectWhole(te.ed);
+    }
 }
 
 // Records the runner's notices and lets a test wait for the end of a run.

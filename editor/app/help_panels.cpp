@@ -122,13 +122,38 @@ runs the text typed last at once) lets you type one; <b>Script Keycodes</b> (Alt
 scripts assigned to Ctrl+Shift+A to Z, or every script file; <b>Create script trace log</b>
 writes <code>script.log</code> beside the script during the next run. Ctrl+R runs the script
 loaded last again. Entries that scripts add below run their script (Alt+1 to 8, Ctrl+1 to
-8). Hold Esc to stop a running script.</p>)"},
+8). Hold Esc to stop a running script. <a href="panel:413">The script library</a> describes
+the scripts that come with quillet and the language.</p>)"},
     {411, "Set Execute Script", R"(<p>Type a script (up to 1023 characters).
 <b>Execute</b> keeps it and runs it, <b>Ok</b> only keeps it (Alt+X runs it later),
 <b>Cancel</b> forgets the changes.</p>)"},
     {412, "Script Key Assignments", R"(<p>Lists the scripts assigned to Ctrl+Shift+A to Z,
 or, with <b>Find all scripts in scriptpath</b>, every <code>.SCR</code> file of the script
 directory. Choose one and press <b>Execute</b> (or double-click it) to run it.</p>)"},
+    {413, "The script library", R"(<p>The first start copies the scripts that come with
+quillet into the script folder (beside the start-up script), unless it holds one of them
+already; your files are never written over. <code>MAIN.SCR</code> is the start-up script: it
+assigns <code>COMMENT.SCR</code> (Ctrl+Shift+C, puts <code>//</code> before the highlighted
+lines), <code>CHEADER.SCR</code> (Ctrl+Shift+H, a header comment, and for a <code>.h</code>
+file the guard against a second inclusion) and <code>WORDS.SCR</code> (Ctrl+Shift+W, counts
+the words) to keys and to the Script menu (Alt+1 to 3). <code>GCCERR.SCR</code> and
+<code>PARENERR.SCR</code> are find scripts for the <a href="panel:601">error steps</a>.</p>
+<p><b>The script language.</b> A script is a list of commands, each ended by <code>;</code> or
+followed by a block in braces: <code>set(n, 0); while(find("foo", eq_noca)) { clear();
+ins("bar", 1); inc(n); }</code>. Comments stand between <code>/*</code> and
+<code>*/</code>. <code>if(c) {...} elseif(c) {...} else() {...}</code>, <code>while</code>,
+<code>until</code>, <code>loop(n)</code>, <code>break()</code>, <code>return(v)</code> and
+<code>exit()</code> steer the run. Expressions work from left to right without precedence:
+<code>1+2*3</code> is 9, so use parentheses. A name at the top level that is no command declares
+a function: <code>twice(x) { return(x * 2); }</code>. <code>buffer(errlist)</code> and
+<code>buffer(main)</code> choose the error list or the file; <code>line(n, col)</code>,
+<code>abs(offset)</code>, <code>left</code>, <code>right</code>, <code>up</code>,
+<code>down</code>, <code>home</code> and <code>end</code> move; <code>ins(text, 1)</code>,
+<code>del(n)</code> and <code>clear()</code> change the text; <code>file(open, name)</code>
+and <code>file(save, "")</code> load and save; <code>ok_box(title, text, information)</code>
+asks. Values such as <code>_v</code> (the cursor's line), <code>_h</code> (its column),
+<code>nlines</code>, <code>ffname</code> and <code>sfname</code> describe the text. The
+shipped scripts are examples of each.</p>)"},
     {500, "Options menu", R"(<p><a href="panel:501">Set font</a>,
 <a href="panel:503">Set tabs</a>, <a href="panel:504">Autosave</a>,
 <a href="panel:505">File management</a>, <a href="panel:507">Script path</a>,
@@ -151,18 +176,38 @@ dialogs' settings from being changed.</p>)"},
     {507, "Script path", R"(<p>The full path of the start-up script. Its folder holds
 <code>quillet.ini</code> and the scripts.</p>)"},
     {508, "Parse Profile", R"(<p>The parse command runs your compiler on the file;
-<code>$$(file)</code> in it stands for the file's name. Choose whether its messages come from
-standard output or standard error, whether it reads a temporary copy of the text, and the
-script that moves to each message.</p>)"},
+<code>$$(file)</code> in it stands for the file's name (quoted for the shell). It runs with
+<code>/bin/sh -c</code> in the file's folder. Choose whether its messages come from standard
+output or standard error, whether it reads a temporary copy of the text, and the script that
+moves to each message. A new profile has <code>cc -c -Wall -o /dev/null $$(file)</code>,
+standard error, and <code>GCCERR.SCR</code>. See <a href="panel:601">Parse File and the error
+steps</a>.</p>)"},
     {kStatisticsHelp, "Statistics", R"(<p>The sizes of the texts and stores in bytes
 (hexadecimal), the line counts, the file's state, the tab size and the autosave setting.</p>)"},
     {510, "Auto Indent and Expand Tabs", R"(<p><b>Auto Indent</b> (Ctrl+A) starts a new line
 with the indentation of the line above. <b>Expand Tabs</b> (Ctrl+T) shows each TAB as the gap
 to the next tab stop instead of one character.</p>)"},
-    {600, "Tools menu", R"(<p><b>View Error List</b> (Alt+V) shows the error file given with
+    {600, "Tools menu", R"(<p><b>Parse File</b> (Alt+P) runs the parse command on the file;
+<b>First Error</b> (Alt+I), <b>Next Error</b> (Alt+N) and <b>Previous Error</b> (Alt+R) go to
+the places its messages name (<a href="panel:601">Parse File and the error steps</a>).
+<b>View Error List</b> (Alt+V) shows the captured messages, or the error file given with
 <code>-E</code>; <b>View File</b> goes back to the text. <a href="panel:707">Extended
-Characters</a> (Alt+D) types characters that are not on the keyboard. Spelling, Parse File, the
-error steps and file search are not available yet.</p>)"},
+Characters</a> (Alt+D) types characters that are not on the keyboard. Spelling and file search
+are not available yet.</p>)"},
+    {601, "Parse File and the error steps", R"(<p><b>Parse File</b> (Alt+P) asks to save a
+changed file, then runs the <a href="panel:508">parse command</a> in the background; the
+editor stays usable. Its messages arrive in the error list (Alt+V shows them as they come; the
+list cannot be edited meanwhile). The picture at the right of the menu bar shows the run: an
+hourglass while it runs, a green tick when the command ended with 0, a red cross otherwise;
+the bell rings at the end. Esc stops a command that does not end, with everything it
+started.</p>
+<p><b>First Error</b> (Alt+I) puts the error list's cursor on its first line, <b>Next
+Error</b> (Alt+N) and <b>Previous Error</b> (Alt+R) one line down or up, and each runs the
+parse profile's script on that line. The shipped <code>GCCERR.SCR</code> reads GCC and Clang
+messages (<code>file:line:column: error: ...</code> and <code>file:line: ...</code>), opens the
+file when it is another one, and puts the cursor on the line and column; it passes over the
+lines that are no message (the compiler's source excerpts). <code>PARENERR.SCR</code> reads
+<code>file(line:column)</code>. See <a href="panel:413">The script library</a>.</p>)"},
     {kExtendedCharactersHelp, "Extended Characters", R"(<p>Press a button to type its
 character at the cursor. The buttons show the characters of the PC code page 850; in a UTF-8
 file they are typed as UTF-8.</p>)"},
@@ -202,6 +247,10 @@ const std::pair<int, int> kItemPanels[] = {
     {cmd::Statistics, kStatisticsHelp},
     {cmd::AutoIndent, 510},
     {cmd::ExpandTabs, 510},
+    {cmd::ParseFile, 601},
+    {cmd::FirstError, 601},
+    {cmd::NextError, 601},
+    {cmd::PreviousError, 601},
     {cmd::ViewErrors, 600},
     {cmd::ExtendedCharacters, kExtendedCharactersHelp},
     {cmd::HelpContents, kUsingHelp},

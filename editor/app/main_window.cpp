@@ -12,6 +12,7 @@
 #include "editor/app/help_panels.h"
 #include "editor/app/icons.h"
 #include "editor/app/info_dialogs.h"
+#include "editor/app/parse_window.h"
 #include "editor/app/script_dialogs.h"
 #include "editor/app/script_window.h"
 #include "editor/app/settings_windows.h"
@@ -75,6 +76,8 @@ MainWindow::MainWindow(StartOptions options, WindowConfig config)
     setCentralWidget(edit_);
     buildMenus();
     busyIndicator_ = common::addBusyIndicator(*this, busyPixmap(), 1100);
+    parse_ = std::make_unique<ParseWindow>(*this, *busyIndicator_);
+    d_.parse = &parse_->runner();
     edit_->unusedKey = [this](const QKeyEvent& key) {
         if (key.key() == Qt::Key_F1) showHelp(HelpRequest::General);
     };
@@ -86,6 +89,7 @@ MainWindow::MainWindow(StartOptions options, WindowConfig config)
             if (nobodyCanSee()) return std::nullopt;
             return askStartupScriptPath(this, proposed);
         };
+    store_.setShippedScripts(config_.shippedScripts);
     settingsLoaded_ = store_.load(ed_, session_, options_, prompt) == 1;
     ed_.expandTabs = trueTabs(ed_);
     applyScreenFont();
@@ -204,6 +208,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         store_.recentFiles().add(ed_.files[kEditBuffer].name);
     shutDownWork();
     if (settingsLoaded_) store_.save(ed_, session_);
+    // A parse command still running is stopped, and its capture awaited, before the buffers go.
+    parse_->runner().shutDown();
     event->accept();
     if (closed) closed();
 }
@@ -261,6 +267,7 @@ void MainWindow::replaceItems(QMenu* m, int first, int last) {
 }
 
 void MainWindow::refreshMenu(int submenuId) {
+    if (submenuId == submenu::Tools) parse_->toolsMenuOpening();
     applyUpdate(initMenu(d_, submenuId));
     for (const auto& [id, m] : menus_)
         m->menuAction()->setEnabled(submenuEnabled(d_, id));
@@ -571,6 +578,8 @@ FindWindow* MainWindow::findWindow(int slot) const {
 }
 
 void MainWindow::closeToolDialogs() {
+    // Esc also stops a parse command that runs (its whole process group).
+    parse_->runner().stop();
     for (QPointer<FindWindow>& w : finds_)
         if (w) w->closeQuietly();
 }

@@ -10,6 +10,7 @@
 #include "editor/dispatch/commands_context.h"
 #include "editor/dispatch/menu_state.h"
 #include "editor/files/file_session.h"
+#include "editor/files/shipped_scripts.h"
 #include "editor/find/find_slots.h"
 #include "editor/link/edit_link.h"
 #include "editor/settings/command_line.h"
@@ -37,6 +38,7 @@ class EditWindow;
 class ExtendedCharactersDialog;
 class FindWindow;
 class FontDialog;
+class ParseWindow;
 class ScriptWindow;
 class UndoListDialog;
 
@@ -48,6 +50,8 @@ struct WindowConfig {
     std::string sharedBlockName = platform::namedBlockName();
     std::string userProfilePath = platform::Profile::userProfilePath();
     int linkTimeoutMs = 10000;
+    // Where the shipped script library is copied from on first use (empty: it is not).
+    std::string shippedScripts = shippedScriptFolder();
     // Asks for the start-up script path when the user profile has none; by default the
     // "Set Script Startup Path and File" dialog (not shown where nobody can see it).
     ScriptPathPrompt askScriptPath;
@@ -87,6 +91,8 @@ public:
     const StartOptions& options() const { return options_; }
     // The script engine and its origins (null before the start-up work).
     ScriptWindow* scripts() { return scripts_.get(); }
+    // The parse runner and its status indicator.
+    ParseWindow& parse() { return *parse_; }
 
     // Menus: an item or a submenu's own entry by id (null when there is none), a submenu, and
     // the rules a submenu applies as it opens.
@@ -185,6 +191,8 @@ private:
     bool closeRequested_ = false;
     bool closing_ = false;
     EscapeKey escape_;
+    // Its capture thread ends before the editor it writes to goes.
+    std::unique_ptr<ParseWindow> parse_;
     // Last: the script thread ends before anything it may touch goes.
     std::unique_ptr<ScriptWindow> scripts_;
 };

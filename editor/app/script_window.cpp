@@ -8,6 +8,7 @@
 #include "editor/app/script_dialogs.h"
 #include "editor/core/command_ids.h"
 #include "editor/dispatch/commands.h"
+#include "editor/dispatch/error_navigation.h"
 #include "editor/dispatch/menu_state.h"
 #include "editor/files/file_operation.h"
 #include "editor/script/script_requests.h"
@@ -87,11 +88,19 @@ void ScriptWindow::runSlot(int slot) {
             slot >= script::kFirstKeySlot ? RunOrigin::ScriptKey : RunOrigin::ScriptMenu);
 }
 
+void ScriptWindow::runParseScript() {
+    if (idle())
+        runFile(resolveScriptName(scriptDirectory(), window_.settingsStore().settings().parseScript),
+                RunOrigin::ErrorList);
+}
+
 void ScriptWindow::runKey(int slot) {
     if (slot == kLoadedScript)
         rerun();
     else if (slot == kTypedScript)
         runTypedScript();
+    else if (slot == kParseScript)
+        runParseScript();
     else
         runSlot(slot);
 }

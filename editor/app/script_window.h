@@ -44,7 +44,9 @@ public:
     // A script slot (Ctrl+Shift+letter, Alt/Ctrl+digit, a script menu entry). The digit keys
     // and entries only reach the slots of existing entries.
     void runSlot(int slot);
-    // The dispatcher's runScript: a slot, kLoadedScript or kTypedScript.
+    // First, Next and Previous Error: the parse profile's find script.
+    void runParseScript();
+    // The dispatcher's runScript: a slot, kLoadedScript, kTypedScript or kParseScript.
     void runKey(int slot);
     // A file named by the user or another program; 0 when it runs, else why not.
     platform::ReturnCode runFile(const std::string& path, script::RunOrigin origin);

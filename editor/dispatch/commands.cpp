@@ -8,6 +8,7 @@
 #include "editor/core/scroll_state.h"
 #include "editor/core/text_encoding.h"
 #include "editor/core/undo_recorder.h"
+#include "editor/dispatch/error_navigation.h"
 #include "editor/files/autosave.h"
 #include "editor/files/file_commands.h"
 #include "editor/files/parse_command.h"
@@ -191,7 +192,7 @@ void onHelp(Dispatcher& d, int id) {
 }
 
 // Commands with a null handler arrive with later parts of the editor (claiming, printing,
-// spelling, the parse runner and error navigation, file search).
+// spelling, file search).
 // A constant table, there before any other file's statics ask for it (the help panels do).
 constexpr CommandInfo kCommands[] = {
     {cmd::New, cmd::New, "~New", onNew},
@@ -233,10 +234,10 @@ constexpr CommandInfo kCommands[] = {
     {cmd::AutoIndent, cmd::AutoIndent, "~Auto Indent\t Ctrl+A", onAutoIndent},
     {cmd::ExpandTabs, cmd::ExpandTabs, "Expand ~Tabs\t Ctrl+T", onExpandTabs},
     {cmd::CheckSpelling, cmd::CheckSpelling, "~Check Spelling...\tAlt+C", nullptr},
-    {cmd::ParseFile, cmd::ParseFile, "~Parse File\tAlt+P", nullptr},
-    {cmd::FirstError, cmd::FirstError, "F~irst Error\tAlt+i", nullptr},
-    {cmd::NextError, cmd::NextError, "~Next Error\tAlt+N", nullptr},
-    {cmd::PreviousError, cmd::PreviousError, "P~revious Error\tAlt+R", nullptr},
+    {cmd::ParseFile, cmd::ParseFile, "~Parse File\tAlt+P", onParseFile},
+    {cmd::FirstError, cmd::FirstError, "F~irst Error\tAlt+i", onErrorStep},
+    {cmd::NextError, cmd::NextError, "~Next Error\tAlt+N", onErrorStep},
+    {cmd::PreviousError, cmd::PreviousError, "P~revious Error\tAlt+R", onErrorStep},
     {cmd::ViewErrors, cmd::ViewErrors, kViewErrorListText, onViewErrors},
     {cmd::ExtendedCharacters, cmd::ExtendedCharacters, "Exten~ded Characters...\tAlt+D", onDialog},
     {cmd::SearchFiles, cmd::SearchFiles, "Se~arch for files...\tAlt+A", nullptr},

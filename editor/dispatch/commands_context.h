@@ -19,6 +19,7 @@ struct Settings;
 class RecentFiles;
 class UndoStore;
 struct FindState;
+class ParseRunner;
 
 // The dialogs the commands open, by their resource ids.
 enum class Dialog : int {
@@ -96,6 +97,7 @@ struct Dispatcher : FileEvents {
     UndoStore* undo = nullptr;
     FindState* find = nullptr;
     CommandWindow* window = nullptr;
+    ParseRunner* parse = nullptr; // Parse File's runner
 
     std::atomic<bool> parseRunning{false}; // set by the parse runner while its command runs
     ErrorNavigation errors;
@@ -107,7 +109,8 @@ struct Dispatcher : FileEvents {
     // The script engine's side of the key map and the Script menu: runs script slot n (Alt+1
     // ... 8 and the menu entries 10000 + n the slots 0-7, Ctrl+1 ... 8 the slots 8-15,
     // Ctrl+Shift+A ... Z 16-41), with kLoadedScript the script loaded last again (Ctrl+R), with
-    // kTypedScript the typed script (Alt+X). Empty until the script engine exists: the keys do
+    // kTypedScript the typed script (Alt+X), with kParseScript the parse profile's find script
+    // (the error steps). Empty until the script engine exists: the keys do
     // nothing.
     std::function<void(int slot)> runScript;
     // "Create script trace log": whether the trace log is armed for the next run, and its

@@ -4,6 +4,7 @@
 #include "editor/core/clipboard_editing.h"
 #include "editor/core/editor.h"
 #include "editor/dispatch/commands_context.h"
+#include "editor/dispatch/error_navigation.h"
 #include "editor/dispatch/key_dispatch.h"
 
 namespace quillet {
@@ -45,6 +46,16 @@ bool conditionHolds(const Dispatcher& d, std::uint32_t condition) {
         return (ed.file().attributes & kAttributeReadOnly) == 0;
     case need::kClipboardText:
         return clipboardHasText(d.ed);
+    case need::kParseAllowed:
+        return parseAllowed(d);
+    case need::kErrorList:
+        return d.errors.listPresent;
+    case need::kNextError:
+        return d.errors.nextAvailable;
+    case need::kPreviousError:
+        return d.errors.previousAvailable;
+    case need::kTextWritable:
+        return shownTextWritable(d);
     default:
         return false;
     }

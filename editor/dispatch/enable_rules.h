@@ -27,6 +27,12 @@ inline constexpr std::uint32_t kWorthSaving = 1u << 10; // its file was changed 
 inline constexpr std::uint32_t kWritable = 1u << 11;    // its file was not opened read-only
 inline constexpr std::uint32_t kClipboardText = 1u << 12;
 inline constexpr std::uint32_t kNoPrintLock = 1u << 13; // a running script lets printing go
+inline constexpr std::uint32_t kParseAllowed = 1u << 14; // the edit buffer's file may be parsed
+inline constexpr std::uint32_t kErrorList = 1u << 15;    // the error list is present
+inline constexpr std::uint32_t kNextError = 1u << 16;    // its cursor line is before its last
+inline constexpr std::uint32_t kPreviousError = 1u << 17; // its cursor line is after its first
+// The buffer shown may change: not the error buffer while the parse output arrives in it.
+inline constexpr std::uint32_t kTextWritable = 1u << 18;
 // Never holds: the rule of a feature that is not built yet, whose own conditions come with it.
 inline constexpr std::uint32_t kLater = 1u << 31;
 } // namespace need
@@ -39,13 +45,13 @@ struct Rule {
 namespace rule {
 inline constexpr Rule kAlways{0};
 // The key classes a running script may hold back.
-inline constexpr Rule kEditingKeys{need::kNoEditingLock};
+inline constexpr Rule kEditingKeys{need::kNoEditingLock | need::kTextWritable};
 inline constexpr Rule kCursorKeys{need::kNoCursorLock};
 // No script and no De-Tab All: the script keys and the error list.
 inline constexpr Rule kNoScriptRunning{need::kNoScript | need::kNoWorker};
 inline constexpr Rule kViewErrorsKey = kNoScriptRunning | Rule{need::kNoParse};
 // Editing allowed and De-Tab All not running: Ctrl+\, Ctrl+N, Ctrl+U.
-inline constexpr Rule kEditingIdle{need::kNoEditingLock | need::kNoWorker};
+inline constexpr Rule kEditingIdle{need::kNoEditingLock | need::kTextWritable | need::kNoWorker};
 inline constexpr Rule kFindKey = kEditingIdle | Rule{need::kHoldsText};
 // Goto Line, by key and by menu.
 inline constexpr Rule kGotoLine{need::kNoCursorLock | need::kNoWorker | need::kHoldsText};
@@ -60,11 +66,20 @@ inline constexpr Rule kSaveAs = kCanEditFiles | Rule{need::kWorthSaving};
 inline constexpr Rule kSave = kSaveAs | Rule{need::kWritable};
 // The Edit menu's block and clipboard items.
 inline constexpr Rule kBlockCommands{need::kBlockActive | need::kNoWorker | need::kNoBlocksLock};
-inline constexpr Rule kInsertText{need::kClipboardText | need::kNoWorker | need::kNoFilesLock};
+// Cut and Clear change the text as well.
+inline constexpr Rule kCutCommands = kBlockCommands | Rule{need::kTextWritable};
+inline constexpr Rule kInsertText{need::kClipboardText | need::kNoWorker | need::kNoFilesLock |
+                                  need::kTextWritable};
 inline constexpr Rule kPaste = kInsertText | Rule{need::kBlockActive};
 inline constexpr Rule kFind{need::kHoldsText | need::kNoWorker | need::kNoBlocksLock};
-inline constexpr Rule kDeTabAll{need::kHoldsText | need::kNoWorker | need::kNoScript};
+inline constexpr Rule kDeTabAll{need::kHoldsText | need::kNoWorker | need::kNoScript |
+                              need::kTextWritable};
 inline constexpr Rule kPrintKey{need::kNoPrintLock | need::kNoWorker | need::kHoldsText};
+// Parse File and the error steps (the Tools menu is off while a script runs; so are their keys).
+inline constexpr Rule kParseFile{need::kParseAllowed};
+inline constexpr Rule kFirstError{need::kErrorList | need::kNoParse};
+inline constexpr Rule kNextError = kFirstError | Rule{need::kNextError};
+inline constexpr Rule kPreviousError = kFirstError | Rule{need::kPreviousError};
 // Features that arrive later: their keys are used and do nothing, their items stay disabled.
 inline constexpr Rule kLater{need::kLater};
 // The Options menu.

@@ -6,6 +6,7 @@
 #include "editor/core/key_compositions.h"
 #include "editor/core/text_encoding.h"
 #include "editor/dispatch/commands_context.h"
+#include "editor/dispatch/error_navigation.h"
 #include "editor/dispatch/key_map.h"
 #include "editor/files/autosave.h"
 
@@ -36,7 +37,8 @@ bool dispatchLocked(Dispatcher& d, const KeyEvent& e) {
         return true;
     }
     if (classifyKey(e) == KeyClass::Character) {
-        typeKey(d.ed, e);
+        // The error buffer takes no typing while the parse output arrives in it.
+        if (shownTextWritable(d)) typeKey(d.ed, e);
         return true;
     }
     KeyMatch match = matchKey(d, e);

@@ -9,6 +9,9 @@
 #include "editor/dispatch/key_dispatch.h"
 #include "editor/find/find_slots.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace quillet {
 
 namespace {
@@ -22,10 +25,15 @@ const char* textOf(int id) {
 }
 
 MenuItemDefinition item(int id, bool checkable = false) {
-    // Undo, Redo and Undo List start disabled (nothing to undo yet); items whose features
-    // arrive later stay disabled.
-    bool enabled =
-        commandAvailable(id) && id != cmd::Undo && id != cmd::Redo && id != cmd::UndoList;
+    // Undo, Redo and Undo List start disabled (nothing to undo yet), and so do Parse File and
+    // the error steps (no file, no error list yet); items whose features arrive later stay
+    // disabled.
+    constexpr int kStartDisabled[] = {cmd::Undo,      cmd::Redo,      cmd::UndoList,
+                                      cmd::ParseFile, cmd::FirstError, cmd::NextError,
+                                      cmd::PreviousError};
+    bool enabled = commandAvailable(id) && std::find(std::begin(kStartDisabled),
+                                                     std::end(kStartDisabled),
+                                                     id) == std::end(kStartDisabled);
     return {id, textOf(id), checkable, enabled};
 }
 
@@ -84,10 +92,10 @@ constexpr ItemRule kItemRules[] = {
     {submenu::File, cmd::Save, kSave},
     {submenu::File, cmd::Print, kLater},
     {submenu::File, cmd::PrintSetup, kLater},
-    {submenu::Edit, cmd::Cut, kBlockCommands},
+    {submenu::Edit, cmd::Cut, kCutCommands},
     {submenu::Edit, cmd::NextFind, kBlockCommands},
     {submenu::Edit, cmd::Copy, kBlockCommands},
-    {submenu::Edit, cmd::Clear, kBlockCommands},
+    {submenu::Edit, cmd::Clear, kCutCommands},
     {submenu::Edit, cmd::InsertText, kInsertText},
     {submenu::Edit, cmd::Paste, kPaste},
     {submenu::Edit, cmd::Find, kFind},
@@ -103,10 +111,10 @@ constexpr ItemRule kItemRules[] = {
     {submenu::Options, cmd::AutoIndent, kAlways},
     {submenu::Options, cmd::ExpandTabs, kAlways},
     {submenu::Tools, cmd::CheckSpelling, kLater},
-    {submenu::Tools, cmd::ParseFile, kLater},
-    {submenu::Tools, cmd::FirstError, kLater},
-    {submenu::Tools, cmd::NextError, kLater},
-    {submenu::Tools, cmd::PreviousError, kLater},
+    {submenu::Tools, cmd::ParseFile, kParseFile},
+    {submenu::Tools, cmd::FirstError, kFirstError},
+    {submenu::Tools, cmd::NextError, kNextError},
+    {submenu::Tools, cmd::PreviousError, kPreviousError},
     {submenu::Tools, cmd::SearchFiles, kLater},
     // The help panels are part of the program, so help always exists.
     {submenu::Help, cmd::HelpContents, kAlways},

@@ -9,7 +9,9 @@ namespace quillet {
 std::string windowTitle(const Editor& ed, bool minimized) {
     const FileState& f = ed.file(); // the error buffer, while shown, by its own name
     std::string title;
-    if (minimized) {
+    if (ed.current == kErrorBuffer && !f.isNamed) {
+        title = kErrorListTitle; // captured output has no name of its own
+    } else if (minimized) {
         title = (f.isNamed ? baseNameOf(f.name) : std::string(kUntitled)) + " - " + kProgramTitle;
     } else {
         title = std::string(kProgramTitle) + " - " + (f.isNamed ? f.name : std::string(kUntitled));

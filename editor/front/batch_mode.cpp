@@ -27,6 +27,7 @@ BatchRun::BatchRun(BatchConfig config)
                                              : config_.userProfilePath) {
     if (!config_.workingDirectory.empty()) session_.workingDirectory = config_.workingDirectory;
     if (!config_.confinedTo.empty()) console_.confineFiles(config_.confinedTo);
+    store_.setShippedScripts(config_.shippedScripts);
     ed_.ui = &console_;
     ed_.clipboard = &console_.runClipboard();
     ed_.insertMode = true; // the system's insert-mode setting

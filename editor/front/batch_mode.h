@@ -7,6 +7,7 @@
 
 #include "editor/core/editor.h"
 #include "editor/files/file_session.h"
+#include "editor/files/shipped_scripts.h"
 #include "editor/front/batch_console.h"
 #include "editor/script/script_engine.h"
 #include "editor/settings/command_line.h"
@@ -41,6 +42,8 @@ struct BatchConfig {
     bool shellCommands = true;
     // Keeps the file operations inside this folder (empty: anywhere); see BatchConsole.
     std::string confinedTo;
+    // Where the shipped script library is copied from on first use (empty: it is not).
+    std::string shippedScripts = shippedScriptFolder();
 };
 
 class BatchRun {

@@ -129,7 +129,7 @@ const KeyBinding kKeys[] = {
      [](const KeyTargets& t) { return t.s.printerFont.toBytes(); }},
     {"Parse Command", KeyKind::Plain,
      [](KeyTargets& t, const Raw& raw) {
-         t.s.parseCommand = stringIn(raw, kPathFieldSize).value_or("");
+         t.s.parseCommand = stringIn(raw, kPathFieldSize).value_or(kDefaultParseCommand);
      },
      [](const KeyTargets& t) { return stringBytes(t.s.parseCommand); }},
     {"FontTitle", KeyKind::Plain,
@@ -149,7 +149,7 @@ const KeyBinding kKeys[] = {
      [](const KeyTargets& t) { return stringBytes(t.s.printHeader); }},
     {"Parse Script", KeyKind::Plain,
      [](KeyTargets& t, const Raw& raw) {
-         t.s.parseScript = stringIn(raw, kPathFieldSize).value_or("");
+         t.s.parseScript = stringIn(raw, kPathFieldSize).value_or(kDefaultParseScript);
      },
      [](const KeyTargets& t) { return stringBytes(t.s.parseScript); }},
     {"Dict", KeyKind::Dictionary, readDictionary,
@@ -290,6 +290,7 @@ int SettingsStore::load(Editor& ed, FileSession& session, const StartOptions& op
     placeTemplate(session, folder);
     settings_.administered = administeredMode();
     if (!openPrivate(folder, ed.window(), true)) return 0;
+    installShippedScripts(shippedScripts_, folder);
 
     KeyTargets targets = targetsOf(settings_, ed, session);
     readKeys(*privateProfile_, targets, seen_, false);
@@ -321,6 +322,7 @@ bool SettingsStore::reloadChanged(Editor& ed, FileSession& session) {
                 if (!openPrivate(folder, ed.window(), false)) return false;
                 seen_.clear(); // every key now comes from the profile in the new place
                 placeTemplate(session, folder);
+                installShippedScripts(shippedScripts_, folder);
             }
             settings_.storedScriptPath = path;
             if (!settings_.scriptPathGiven) settings_.scriptPath = path;

@@ -8,6 +8,7 @@
 // rest lives in `Settings`. Used from the window's thread only.
 #pragma once
 
+#include "editor/files/shipped_scripts.h"
 #include "editor/settings/recent_files.h"
 #include "editor/settings/settings_records.h"
 #include "platform/profile.h"
@@ -54,8 +55,8 @@ struct Settings {
     std::uint32_t printIndent = 0;
     std::uint32_t trueTabSize = kDefaultTrueTabSize;         // used with the true-tabs bit
     std::uint32_t expandedTabSize = kDefaultExpandedTabSize; // used without it
-    std::string parseCommand;
-    std::string parseScript;
+    std::string parseCommand = kDefaultParseCommand;
+    std::string parseScript = kDefaultParseScript;
     std::string dictionary;
     bool dictionaryConfigured = false; // "Dict" and "dicPre" are written only when set
     std::uint32_t dictionaryThreshold = kDefaultDictionaryThreshold;
@@ -111,6 +112,9 @@ public:
     std::string scriptDirectory() const;
     std::string privateProfilePath() const;
     RecentFiles& recentFiles() { return recent_; }
+    // Where the shipped script library is copied from (shippedScriptFolder() unless set; empty:
+    // nothing is copied).
+    void setShippedScripts(std::string folder) { shippedScripts_ = std::move(folder); }
 
 private:
     bool openPrivate(const std::string& folder, EditorUi& ui, bool atStartUp);
@@ -127,6 +131,7 @@ private:
     std::optional<std::string> seenScriptPath_;
     std::optional<std::uint32_t> seenLockWord_;
     bool writes_ = true;
+    std::string shippedScripts_ = shippedScriptFolder();
 };
 
 } // namespace quillet

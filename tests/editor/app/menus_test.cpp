@@ -72,7 +72,8 @@ TEST_F(MenuTest, ItemsAreEnabledByTheRules) {
         {"ab|", "", submenu::Script, cmd::ExecuteScript, true},
         {"ab|", "", submenu::Options, cmd::Tabs, true},
         {"ab|", "", submenu::Options, cmd::SpellOptions, false},
-        {"ab|", "", submenu::Tools, cmd::ParseFile, false},
+        {"ab|", "", submenu::Tools, cmd::ParseFile, true},   // a named file
+        {"ab|", "", submenu::Tools, cmd::FirstError, false}, // nothing parsed yet
         {"ab|", "", submenu::Tools, cmd::ViewErrors, false}, // no error list
         {"ab|", "", submenu::Tools, cmd::ExtendedCharacters, true},
         {"ab|", "", submenu::Help, cmd::KeysHelp, true},

@@ -19,9 +19,7 @@ using dispatch_testing::DispatchTest;
 
 TEST(CommandTable, EveryMenuItemHasItsRowAndOnlyLaterFeaturesLackAHandler) {
     const std::set<int> later = {cmd::ClaimOwnership, cmd::Print,         cmd::PrintSetup,
-                                 cmd::SpellOptions,   cmd::CheckSpelling, cmd::ParseFile,
-                                 cmd::FirstError,     cmd::NextError,     cmd::PreviousError,
-                                 cmd::SearchFiles};
+                                 cmd::SpellOptions,   cmd::CheckSpelling, cmd::SearchFiles};
     for (const SubmenuDefinition& menu : menuBar()) {
         for (const MenuItemDefinition& item : menu.items) {
             if (item.id == kMenuSeparator) continue;
@@ -209,6 +207,7 @@ TEST_F(FileCommandsTest, ParseFilePreparesTheCommandOnTheEditBuffer) {
     te.load("old output", kErrorBuffer);
     ed.current = kErrorBuffer;
 
+    settings.parseCommand.clear();
     EXPECT_EQ(prepareParse(d), std::nullopt); // no command configured
     EXPECT_EQ(ed.current, kEditBuffer);
     EXPECT_EQ(te.ui.boxes(),

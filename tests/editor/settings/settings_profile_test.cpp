@@ -95,7 +95,9 @@ TEST_F(SettingsTest, AMissingPrivateProfileIsCreatedAndEveryKeyHasItsDefault) {
     EXPECT_EQ(c.s.screenFontExtra, (FontExtra{0, 100}));
     EXPECT_EQ(c.s.screenFontTitle, "Unintialised Monospaced");
     EXPECT_EQ(c.s.printHeader, "($$(date) $$(time)) $$(file) Page $$(page)");
-    EXPECT_EQ(c.s.parseCommand, "");
+    // A new profile parses with the system's C compiler and steps with the shipped find script.
+    EXPECT_EQ(c.s.parseCommand, "cc -c -Wall -o /dev/null $$(file)");
+    EXPECT_EQ(c.s.parseScript, "GCCERR.SCR");
     EXPECT_TRUE(c.s.parseFromStandardError);
     EXPECT_FALSE(c.s.dictionaryConfigured);
     EXPECT_EQ(c.s.dictionary, dir.file("scripts/english.dic"));
@@ -207,7 +209,7 @@ TEST_F(SettingsTest, ValuesOfTheWrongSizeOrTooLongForTheirFieldLeaveTheDefault) 
     EXPECT_EQ(c.s.screenFont, defaultFontAttributes());
     EXPECT_EQ(c.s.screenFontExtra, FontExtra{});
     EXPECT_EQ(c.session.autosaveCount, 100u);
-    EXPECT_EQ(c.s.parseCommand, ""); // never a command cut short
+    EXPECT_EQ(c.s.parseCommand, kDefaultParseCommand); // never a command cut short
     EXPECT_EQ(c.s.screenFontTitle, kDefaultFontTitle);
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/shared_data.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -46,15 +47,8 @@ bool writeNewFile(const std::string& path, const std::string& bytes) {
 } // namespace
 
 std::string shippedScriptFolder() {
-    std::error_code ec;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    const fs::path dir = program.parent_path();
-    for (const fs::path& candidate :
-         {dir / "quillet-scripts", dir / ".." / "share" / "westholm" / "quillet-scripts",
-          dir / ".." / ".." / "share" / "westholm" / "quillet-scripts"})
-        if (isFolder(candidate)) return candidate.lexically_normal().string();
-    return {};
+    const std::string folder = platform::sharedDataFile("quillet-scripts");
+    return !folder.empty() && isFolder(folder) ? folder : std::string();
 }
 
 std::vector<std::string> shippedScriptNames(const std::string& folder) {

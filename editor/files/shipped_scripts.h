@@ -14,9 +14,8 @@ namespace quillet {
 inline constexpr const char* kDefaultParseCommand = "cc -c -Wall -o /dev/null $$(file)";
 inline constexpr const char* kDefaultParseScript = "GCCERR.SCR";
 
-// Where the installed library is: "quillet-scripts" beside the running program (a build tree),
-// else share/westholm/quillet-scripts of the installation the program belongs to (its bin/ or
-// libexec/westholm/ folder). Empty when there is none.
+// Where the installed library is: quillet-scripts in the shipped data folder of the installation
+// (or build tree) the running program belongs to. Empty when there is none.
 std::string shippedScriptFolder();
 
 // The library's files in `folder` (regular files whose names end in ".SCR", sorted).

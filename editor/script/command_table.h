@@ -1,8 +1,6 @@
-// The command table: one row per command (name, class, argument counts, handler), in the
-// dispatcher's fixed order. Each group of commands contributes its rows; a name of the order
-// whose group is not built yet gets a row that ends the run with "command not available". The
-// commands of script dialog boxes (control, ctrl*, dlgexit) are looked up apart: they are commands
-// only inside a dialog box.
+// The command table: one row per command (name, class, argument counts, handler), found by its
+// name. Each group of commands contributes its rows. The commands of script dialog boxes
+// (control, ctrl*, dlgexit) are looked up apart: they are commands only inside a dialog box.
 #pragma once
 
 #include <cstddef>
@@ -46,7 +44,7 @@ struct CommandRow {
     bool has(std::uint8_t flag) const { return (flags & flag) != 0; }
 };
 
-// The rows of each group (in any order; the table puts them into the dispatch order).
+// The rows of each group.
 std::span<const CommandRow> flowCommands();
 std::span<const CommandRow> valueCommands();
 std::span<const CommandRow> stringCommands();
@@ -56,14 +54,14 @@ std::span<const CommandRow> systemCommands();
 std::span<const CommandRow> menuCommands();
 std::span<const CommandRow> windowCommands();
 std::span<const CommandRow> dialogCommands();
-// control and the commands of actions, which are not in the dispatch order.
+// control and the commands of actions, which are not in the table.
 std::span<const CommandRow> dialogOnlyCommands();
 
 // The row of a command name, or null for a name that is no command.
 const CommandRow* findCommand(std::string_view name);
 // The row of control or a command of actions, or null.
 const CommandRow* findDialogCommand(std::string_view name);
-// The assembled table in dispatch order.
+// The assembled table: every group's rows.
 std::span<const CommandRow> commandTable();
 
 } // namespace quillet::script

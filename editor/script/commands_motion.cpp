@@ -53,6 +53,13 @@ void cmdStep(Interpreter& in, CommandHead& h, Slot&) {
     settle(ed, !byLines);
 }
 
+// The word step to the right as Ctrl+Right takes it: on a line end, where the word measure is 0,
+// one character (the whole CR LF), so repeated steps always get on.
+Offset wordRightStep(const Editor& ed) {
+    const Offset d = wordRightDistance(ed);
+    return d ? d : charRightStep(ed);
+}
+
 // home, txthome, txtend, end, tabmov: one move by a signed distance.
 template <std::int64_t (*distance)(const Editor&)>
 void cmdLineMove(Interpreter& in, CommandHead&, Slot&) {
@@ -209,7 +216,7 @@ constexpr CommandRow kRows[] = {
     {"left", C::Statement, 0, 1, kCountFirst, cmdStep<charLeftStep, false, false>},
     {"right", C::Statement, 0, 1, kCountFirst, cmdStep<charRightStep, true, false>},
     {"leftwrd", C::Statement, 0, 1, kCountFirst, cmdStep<wordLeftDistance, false, false>},
-    {"rightwrd", C::Statement, 0, 1, kCountFirst, cmdStep<wordRightDistance, true, false>},
+    {"rightwrd", C::Statement, 0, 1, kCountFirst, cmdStep<wordRightStep, true, false>},
     {"up", C::Statement, 0, 1, kCountFirst, cmdStep<lineUpDistance, false, true>},
     {"down", C::Statement, 0, 1, kCountFirst, cmdStep<lineDownDistance, true, true>},
     {"home", C::Statement, 0, 0, kCountFirst, cmdLineMove<toLineStart>},

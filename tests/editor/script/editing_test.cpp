@@ -37,6 +37,10 @@ TEST_F(EditingTest, CursorMotion) {
         {"ab|c", "left(0); right(-3);", "ab|c"},
         {"one two| three", "leftwrd(2);", "|one two three"},
         {"|one two three", "rightwrd();", "one |two three"},
+        // At a line end the word step takes the line end, as Ctrl+Right does: a loop over the
+        // words of several lines reaches the end.
+        {"one|\ntwo", "rightwrd();", "one\n|two"},
+        {"|a b\nc d\ne", "rightwrd(6);", "a b\nc d\n|e"},
         {"1\n2\n3\n4|5", "up(2);", "1\n2|\n3\n45"},
         {"1\n2|\n3", "up(3);", "1|\n2\n3"},
         {"|ab\ncd", "down(9);", "ab\n|cd"},

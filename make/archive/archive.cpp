@@ -282,11 +282,11 @@ Archive::Placed Archive::copyToArchive(ProjectFile& file) {
     std::uint64_t bytes = src.size, ea = src.eaSize;
     std::uint64_t freeNow = freeSpace();
     std::uint64_t needed = (bytes + cluster_ - 1) / cluster_ * cluster_ + ea;
-    const char drive = project_->archivePath.empty() ? ' ' : project_->archivePath[0];
     const char* how = verify_ ? "and verify" : "no verify";
     auto fileLine = [&] {
-        window_.status(format("File -> %s  ->bytes=%llu ea=%llu. %c:->needed=%llu, available=%llu.\n",
-                              source.c_str(), ull(bytes), ull(ea), drive, ull(needed),
+        window_.status(format("File -> %s  ->bytes=%llu ea=%llu. %s->needed=%llu, available=%llu.\n",
+                              source.c_str(), ull(bytes), ull(ea),
+                              project_->archivePath.c_str(), ull(needed),
                               ull(available_ + oldSize)));
     };
     if (test_) {

@@ -5,7 +5,9 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <random>
 
 #include <fcntl.h>
@@ -39,7 +41,24 @@ bool RealDisk::attached(const std::string& path) {
 }
 
 ReturnCode RealDisk::allocation(const std::string& path, platform::FsAllocation& out) {
-    return platform::queryFsAllocation(path, out);
+    ReturnCode code = platform::queryFsAllocation(path, out);
+    if (code != platform::rc::NoError || capacity_ == 0) return code;
+    std::uint64_t unit = out.bytesPerSector * out.sectorsPerUnit;
+    if (unit == 0) return platform::rc::InvalidDrive;
+    std::uint64_t used = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(path, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        struct stat st;
+        if (::lstat(it->path().c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+            used += static_cast<std::uint64_t>(st.st_blocks) * 512;
+    }
+    std::uint64_t total = capacity_ / unit;
+    std::uint64_t usedUnits = (used + unit - 1) / unit;
+    out.totalUnits = std::min<std::uint64_t>(out.totalUnits, total);
+    out.availableUnits = std::min<std::uint64_t>(out.availableUnits,
+                                                 usedUnits < total ? total - usedUnits : 0);
+    return code;
 }
 
 // The device and inode of the folder at the path (a mount's root differs from the folder it
@@ -55,6 +74,13 @@ std::string RealDisk::medium(const std::string& path) {
         at = up;
     }
     return {};
+}
+
+bool RealDisk::mounted(const std::string& path) {
+    struct stat at, above;
+    std::string parent = platform::folderOf(path);
+    return ::stat(path.c_str(), &at) == 0 && ::stat((parent.empty() ? "/" : parent).c_str(), &above) == 0 &&
+           (at.st_dev != above.st_dev || at.st_ino == above.st_ino);
 }
 
 DiskFile RealDisk::query(const std::string& path) {

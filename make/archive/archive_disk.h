@@ -45,6 +45,8 @@ public:
     virtual ReturnCode allocation(const std::string& path, platform::FsAllocation& out) = 0;
     // Names the medium now at `path`: it changes when another medium is put there.
     virtual std::string medium(const std::string& path) = 0;
+    // A file system of its own is mounted at `path` (not the folder of the one above it).
+    virtual bool mounted(const std::string& path) = 0;
 
     virtual DiskFile query(const std::string& path) = 0;
     virtual bool isFolder(const std::string& path) = 0;
@@ -64,12 +66,16 @@ public:
     virtual ReturnCode writeText(const std::string& path, const std::string& text) = 0;
 };
 
-// The file system itself.
+// The file system itself. With a capacity, a disk holds at most that many bytes, counted as the
+// space the files below the archive path take: an archive can be split into folders of a
+// chosen size.
 class RealDisk : public Disk {
 public:
+    explicit RealDisk(std::uint64_t capacity = 0) : capacity_(capacity) {}
     bool attached(const std::string& path) override;
     ReturnCode allocation(const std::string& path, platform::FsAllocation& out) override;
     std::string medium(const std::string& path) override;
+    bool mounted(const std::string& path) override;
     DiskFile query(const std::string& path) override;
     bool isFolder(const std::string& path) override;
     ReturnCode makeFolder(const std::string& path) override;
@@ -78,6 +84,9 @@ public:
                     bool freeFirst) override;
     ReturnCode readText(const std::string& path, std::string& out, std::size_t limit) override;
     ReturnCode writeText(const std::string& path, const std::string& text) override;
+
+private:
+    std::uint64_t capacity_;
 };
 
 } // namespace archive

@@ -154,7 +154,7 @@ TEST(ArchiveBackup, TestModeCopiesNothingAndSaysWhatWouldBeFree) {
     EXPECT_EQ(disk.copies, 0);
     EXPECT_TRUE(disk.medium(0).files.empty());
     // A 1-byte file takes a whole cluster plus its attributes: 512 + 4.
-    EXPECT_NE(window.statusText.find("/p/proj/a.c  ->bytes=1 ea=4. /:->needed=516"),
+    EXPECT_NE(window.statusText.find("/p/proj/a.c  ->bytes=1 ea=4. /backup->needed=516"),
               std::string::npos)
         << window.statusText;
     EXPECT_NE(window.statusText.find("End -> Backup test finished:- /backup will have about "),

@@ -50,6 +50,7 @@ public:
     bool attached(const std::string& path) override;
     archive::ReturnCode allocation(const std::string& path, platform::FsAllocation& out) override;
     std::string medium(const std::string& path) override;
+    bool mounted(const std::string&) override { return current_ != kNone; }
     archive::DiskFile query(const std::string& path) override;
     bool isFolder(const std::string& path) override;
     archive::ReturnCode makeFolder(const std::string& path) override;

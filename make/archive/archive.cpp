@@ -278,6 +278,12 @@ Archive::Placed Archive::copyToArchive(ProjectFile& file) {
         return Placed::NextDisk;
     }
     DiskFile old = disk_.query(copy);
+    // An archive reached through a link into the project: its "copy" is the file itself, and
+    // neither replacing nor freeing it may touch it.
+    if (old.sameFile(src)) {
+        stop(copy, "Source and copy are the same file");
+        return Placed::NextDisk;
+    }
     std::uint64_t oldSize = old.exists ? old.allocated + old.eaSize : 0;
     std::uint64_t bytes = src.size, ea = src.eaSize;
     std::uint64_t freeNow = freeSpace();
@@ -320,10 +326,6 @@ Archive::Placed Archive::copyToArchive(ProjectFile& file) {
         }
         if (!needsCopy(file, old)) return Placed::Done;
         fileLine();
-        if (old.sameFile(src)) {
-            stop(copy, "Source and copy are the same file");
-            return Placed::NextDisk;
-        }
         if (!ensureFolder(copy)) {
             stop(copy, "Unable to set path");
             return Placed::NextDisk;
@@ -342,6 +344,10 @@ std::uint64_t Archive::deleteFromDisk(const ProjectFile& file) {
     }
     DiskFile old = disk_.query(copy);
     if (!old.exists) return 0;
+    if (old.sameFile(disk_.query(file.path))) {
+        stop(copy, "Source and copy are the same file");
+        return 0;
+    }
     if (test_) {
         window_.status(format("File -> %s marked for deletion\n", copy.c_str()));
     } else {

@@ -2,7 +2,14 @@
 // the options, and the faults the archive must not make.
 #include "fake_disk.h"
 
+#include "platform/file_info.h"
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <unistd.h>
 
 namespace {
 
@@ -390,6 +397,51 @@ TEST(ArchiveRestore, ADiskOfAnotherProjectIsRefusedAndTheNameCountsBeforeTheRoot
         EXPECT_EQ(archive.restore(project, {false, false}, false), c.accepted);
         EXPECT_EQ(disk.find(kRoot + "/a.c")->data == "archived", c.accepted);
     }
+}
+
+} // namespace
+
+namespace {
+
+using testing_support::TempDir;
+
+// The real disk layer: an archive folder that is a link into the project reaches the project's
+// own files as their "copies"; the backup stops and every file stays as it was.
+TEST(ArchiveRealDisk, AnArchiveLinkedIntoTheProjectTouchesNoProjectFile) {
+    TempDir dir;
+    std::string root = dir.file("proj");
+    std::filesystem::create_directories(root);
+    std::string a = dir.write("proj/a.c", "int a;\n");
+    ASSERT_EQ(::symlink(root.c_str(), dir.file("disk").c_str()), 0);
+    archive::RealDisk disk;
+    FakeWindow window;
+    Project project;
+    project.archivePath = dir.file("disk");
+    project.root = project.restoreRoot = root;
+    project.rootDefined = true;
+    project.files.push_back({a, platform::fileStamp(a)});
+    for (bool copyAll : {false, true}) {
+        Archive archive(disk, window);
+        EXPECT_FALSE(archive.backup(project, {false, false, copyAll}));
+        EXPECT_EQ(testing_support::readFile(a), "int a;\n");
+        EXPECT_NE(window.statusText.find("Source and copy are the same file"), std::string::npos)
+            << window.statusText;
+    }
+}
+
+// Esc during a backup: the file being copied is finished whole, nothing after it is started,
+// and disk 1 gets no final list.
+TEST(ArchiveBackup, AnInterruptionStopsBeforeTheNextFile) {
+    FakeDisk disk(kArchive);
+    disk.insert(disk.addMedium(64));
+    FakeWindow window;
+    Project project = projectOf(disk, {{"a.c", 10}, {"b.c", 10}, {"c.c", 10}});
+    Archive archive(disk, window);
+    window.onCopy = [&] { archive.interrupt(); };
+    EXPECT_FALSE(archive.backup(project, {false, false, true}));
+    EXPECT_EQ(disk.copies, 1);
+    EXPECT_EQ(disk.medium(0).files.at(kArchive + "/a.c").data, disk.find(kRoot + "/a.c")->data);
+    EXPECT_EQ(disk.medium(0).files.count(kArchive + "/ANVIL~.MDA"), 0u);
 }
 
 } // namespace

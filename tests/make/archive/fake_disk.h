@@ -85,9 +85,13 @@ public:
     std::vector<std::string> asked;
     int errorAlarms = 0;
     std::function<void(const std::string&)> onAsk;
+    std::function<void()> onCopy; // called as a copy begins
 
     void status(std::string_view text) override { statusText += text; }
-    void results(std::string_view text) override { resultsText += text; }
+    void results(std::string_view text) override {
+        resultsText += text;
+        if (onCopy && text.substr(0, 5) == "copy ") onCopy();
+    }
     void clearResults() override { resultsText.clear(); }
     void warning(std::string_view text, std::string_view caption) override {
         warnings.push_back(std::string(caption) + ": " + std::string(text));

@@ -2,6 +2,7 @@
 // signals become interruptions.
 #include "make/front/batch_front.h"
 
+#include "make/front/archive_job.h"
 #include "make/front/batch_plugin.h"
 #include "make/make_engine.h"
 #include "platform/exit_list.h"
@@ -24,6 +25,17 @@ bool sameFile(int a, int b) {
     struct stat sa {}, sb {};
     return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+}
+
+// A backup or restore of the source files, verified; a backup copies only files whose copy is
+// older. False when it stopped.
+bool runArchive(MakeEngine& engine, archive::Archive& archive, const std::string& path,
+                bool backup, bool test, EngineWindow& window) {
+    if (backup) window.status(backupStartLine(test, FilesMode::Source));
+    std::optional<archive::Project> project = collectProject(engine, FilesMode::Source, path);
+    if (!project) return false;
+    if (backup) return archive.backup(*project, {test, true, false});
+    return archive.restore(*project, {test, true}, false);
 }
 
 } // namespace
@@ -122,17 +134,30 @@ int runBatch(const CommandLine& line, const std::string& runPath,
     // (a second one ends the program). The watcher is never waited for: nothing hands over
     // between threads on the way of the work, which matters on a busy machine.
     bool loaded;
+    bool archived = true;
     {
-        platform::InterruptOnExitSignals interruption([&engine] { engine.interrupt(); });
+        archive::RealDisk disk(batchDiskSize());
+        std::atomic<bool> interrupted{false};
+        EngineArchiveWindow archiveWindow(window, batchDiskWait(), interrupted);
+        archive::Archive archive(disk, archiveWindow);
+        platform::InterruptOnExitSignals interruption([&] {
+            interrupted = true;
+            engine.interrupt();
+            archive.interrupt();
+        });
         loaded = engine.loadProject(line.makeFile, line.includeFile, line.variablesFile);
         if (loaded) engine.getvars(); // with the automatic make when the options ask for it
+        bool backup = !line.backupTo.empty();
+        if (loaded && !engine.aborted() && (backup || !line.restoreFrom.empty()))
+            archived = runArchive(engine, archive, backup ? line.backupTo : line.restoreFrom,
+                                  backup, line.test, window);
     }
     plugin.stop();
     window.flush();
 
     if (window.failed()) return kExitAborted;
     if (!loaded) return kExitNoProject;
-    if (engine.aborted()) return kExitAborted;
+    if (engine.aborted() || !archived) return kExitAborted;
     int code = engine.lastExitCode();
     return code > 0 && code < 255 ? code : code == 0 ? 0 : kExitAborted;
 }

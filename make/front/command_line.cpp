@@ -40,6 +40,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         std::string* value = letter == 'I'   ? &line.includeFile
                              : letter == 'V' ? &line.variablesFile
                              : letter == 'E' ? &line.pluginName
+                             : letter == 'K' ? &line.backupTo
+                             : letter == 'G' ? &line.restoreFrom
                                              : nullptr;
         bool* flag = letter == 'R'   ? &line.make
                      : letter == 'A' ? &line.makeAll
@@ -61,6 +63,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
             return bad("the option " + arg + " needs a file name");
         }
     }
+    if (!line.backupTo.empty() && !line.restoreFrom.empty())
+        return bad("a backup (-K) and a restore (-G) cannot run together");
+    if ((!line.backupTo.empty() || !line.restoreFrom.empty()) && !line.batch)
+        return bad("a backup (-K) or a restore (-G) from the command line needs batch mode (-B)");
     return {line, {}};
 }
 

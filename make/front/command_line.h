@@ -26,6 +26,8 @@ struct CommandLine {
     bool minimized = false;     // -S
     bool exitAfterMake = false; // -X
     bool batch = false;         // -B: no window; the windows' texts go to standard error/output
+    std::string backupTo;       // -K: batch mode backs the project up to this archive path
+    std::string restoreFrom;    // -G: batch mode restores the project from this archive path
 
     // The engine's share of the options.
     RunOptions runOptions() const;
@@ -37,8 +39,9 @@ struct ParsedCommandLine {
 };
 
 // Parses the arguments after the program's name. An option is "-" and a letter in either case;
-// the value of -I, -V and -E follows the letter or is the next argument. Unknown letters are
-// ignored; an option given twice, a third file name or a missing value makes the line bad.
+// the value of -I, -V, -E, -K and -G follows the letter or is the next argument. Unknown letters are
+// ignored; an option given twice, a third file name or a missing value makes the line bad, and so
+// do -K and -G together or without -B.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
 
 // The statistics' "Run:" text: "Run: manual", or the options that start work by themselves.

@@ -1,6 +1,7 @@
 // anvil's settings in the user profile: window size, split level and the backup options.
 #pragma once
 
+#include "make/front/archive_job.h"
 #include "platform/profile.h"
 
 #include <cstdint>
@@ -31,7 +32,7 @@ struct AnvilSettings {
     std::optional<WindowSize> screenSize; // used only when exactly 8 bytes are stored
     int splitLevel = 0;                   // "Kick", 0-5
     std::uint8_t verifyFlags = verify::BackupTest | verify::RestoreTest;
-    std::string backupPath = "A:";
+    std::string backupPath = defaultBackupPath(); // a folder in the home folder
 };
 
 AnvilSettings readSettings(platform::Profile& profile);

@@ -50,10 +50,22 @@ Results: <a href="panel:201">Undo</a>, <a href="panel:202">Cut</a>,
     {205, "Clear", R"(<p>Deletes the selected text (Delete).</p>)"},
     {300, "Project menu", R"(<p><a href="panel:303">Test Make</a>,
 <a href="panel:304">Make</a> and <a href="panel:305">Make All</a> build the project;
-<a href="panel:306">Dependencies</a> tells which targets depend on a file. Backup and Restore
-are not available yet. These commands are ignored while Anvil is busy.</p>)"},
-    {301, "Backup", R"(<p>Backing the project up to an archive is not available yet.</p>)"},
-    {302, "Restore", R"(<p>Restoring the project from an archive is not available yet.</p>)"},
+<a href="panel:306">Dependencies</a> tells which targets depend on a file;
+<a href="panel:301">Backup</a> and <a href="panel:302">Restore</a> copy the project's files to an
+archive on one or more disks and back. These commands are ignored while Anvil is busy.</p>)"},
+    {301, "Backup", R"(<p>Copies the project's files to the archive folder you enter (a disk is
+whatever is mounted there, or the folder itself). Files below the project root keep their place
+below the archive folder. When a disk is full you are asked for the next one; at the end disk 1
+is asked for again, to receive the list of every file. <b>Test</b> only reports what would be
+copied; <b>Verify</b> reads every copy back; <b>Updated only</b> copies only files newer than
+their archived copy. <b>Source files only</b> backs up what the make file's targets are made
+from and the files of <code>^files</code>; <b>All project files</b> adds the targets. Esc stops
+before the next file (Alt+B).</p>)"},
+    {302, "Restore", R"(<p>Copies archived files back into the project: the files selected in
+the list, all source files, or all project files. Disk 1 is read first, then the next disks as
+asked, never beyond the last disk that disk 1 lists. Only files below the project root are
+written. <b>Test</b> only reports; <b>Verify</b> reads every copy back. Esc stops before the
+next file (Alt+R).</p>)"},
     {303, "Test Make", R"(<p>Goes through the make file as a make would and writes the commands
 it would run into the Results window, without running anything (Alt+T).</p>)"},
     {304, "Make", R"(<p>Writes the commands for every target that is older than one of its

@@ -112,6 +112,17 @@ MainWindow::MainWindow(const CommandLine& line, std::string runPath, platform::P
     engine_->setOptions(line_.runOptions());
     engine_->setBackupPath(settings_.backupPath);
     plugin_ = std::make_unique<PluginLink>(*this, *engine_, line_.includeFile);
+    archive_ = std::make_unique<ArchiveCommands>(ArchiveContext{
+        *engine_, bridge_,
+        [this](std::function<void()> work, std::function<void()> done) {
+            return startJob(std::move(work), std::move(done));
+        },
+        [this](int panel) { showHelp(panel); },
+        [this] {
+            panes_->split().setEmphasis(true);
+            relayout();
+        },
+        settings_.verifyFlags, settings_.backupPath});
     if (!line_.pluginName.empty()) plugin_->load(line_.pluginName, pluginFolders);
 
     qApp->installEventFilter(this);
@@ -124,6 +135,7 @@ MainWindow::~MainWindow() {
     // A worker still running gets its answers without the window, then ends.
     bridge_.close();
     if (engine_) engine_->interrupt();
+    if (archive_) archive_->interrupt();
     jobs_.wait();
     plugin_.reset();
 }
@@ -197,10 +209,7 @@ void MainWindow::refreshMenus() {
     for (const EditItem& item : kEditItems)
         enable(id++, editCommandAvailable(field, item.command) &&
                          (idle || item.command == EditCommand::Copy));
-    // Backup and restore come later; their items stay in sight.
-    enable(menu::Backup, false);
-    enable(menu::Restore, false);
-    for (int make : {menu::Dependencies, menu::TestMake, menu::Make, menu::MakeAll})
+    for (int make : {menu::Backup, menu::Restore, menu::Dependencies, menu::TestMake, menu::Make, menu::MakeAll})
         enable(make, entries);
     enable(menu::Menus, idle && engine_->menusDefined());
 }
@@ -228,6 +237,12 @@ void MainWindow::command(int id) {
     case menu::Paste:
     case menu::Clear:
         runEditCommand(editTarget(), kEditItems[id - menu::Undo].command);
+        break;
+    case menu::Backup:
+        archive_->backup(this);
+        break;
+    case menu::Restore:
+        archive_->restore(this);
         break;
     case menu::Dependencies:
         showDependencies();
@@ -357,6 +372,7 @@ void MainWindow::makeCommand(MakeMode mode) {
 
 void MainWindow::interrupt() {
     engine_->interrupt();
+    archive_->interrupt();
 }
 
 // ---- start-up, files and the viewer
@@ -581,6 +597,11 @@ int MainWindow::exitCode() const {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (archive_->running()) {
+        status("SORRY-> you must abandon backup/restore before leaving\n");
+        event->ignore();
+        return;
+    }
     if (busy()) {
         // Closing stops the work (as Esc does); the window goes once the job has ended.
         closeWhenIdle_ = true;

@@ -3,6 +3,7 @@
 
 #include "make/make_engine.h"
 #include "make/window/anvil_settings.h"
+#include "make/window/archive_dialogs.h"
 #include "make/front/command_line.h"
 #include "make/window/help_panels.h"
 #include "make/window/job_runner.h"
@@ -94,6 +95,7 @@ public:
     StatisticsDialog* statistics() const { return statistics_; }
     HelpWindow* help() const { return help_; }
     PluginLink& plugin() { return *plugin_; }
+    ArchiveCommands& archive() { return *archive_; }
     // Whether the Status window had the focus last (else the Results window).
     bool statusHadFocus() const { return focusField_ == &panes_->status(); }
     StatisticsSnapshot statisticsSnapshot();
@@ -152,6 +154,7 @@ private:
     std::unique_ptr<MakeEngine> engine_;
     std::unique_ptr<PluginLink> plugin_; // goes before the engine
     JobRunner jobs_;
+    std::unique_ptr<ArchiveCommands> archive_;
     OutputField* focusField_;
     std::string makeFile_;     // the loaded make file's full name; empty when none
     std::string includeShown_; // the include file, or the file appended last

@@ -79,6 +79,9 @@ TEST(AnvilCommandLine, RefusesDuplicatesThirdFilesAndMissingValues) {
         {"-Vother", "p.mak", "v.var"},
         {"p.mak", "-I"},
         {"-", "p.mak"},
+        {"-B", "-K", "/a", "-G", "/b", "p.mak"}, // a backup and a restore at once
+        {"-K", "/a", "p.mak"},                   // a backup outside batch mode
+        {"-B", "p.mak", "-G"},
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(testing::PrintToString(args));
@@ -86,6 +89,17 @@ TEST(AnvilCommandLine, RefusesDuplicatesThirdFilesAndMissingValues) {
         EXPECT_FALSE(parsed.line);
         EXPECT_FALSE(parsed.error.empty());
     }
+}
+
+TEST(AnvilCommandLine, BackupAndRestoreTakeTheArchivePath) {
+    auto backup = parseCommandLine({"-B", "-K", "/media/a b", "p.mak"});
+    ASSERT_TRUE(backup.line) << backup.error;
+    EXPECT_EQ(backup.line->backupTo, "/media/a b");
+    EXPECT_EQ(backup.line->restoreFrom, "");
+    auto restore = parseCommandLine({"-b", "-g/media/x", "p.mak"});
+    ASSERT_TRUE(restore.line) << restore.error;
+    EXPECT_EQ(restore.line->restoreFrom, "/media/x");
+    EXPECT_EQ(restore.line->makeFile, "p.mak");
 }
 
 TEST(AnvilCommandLine, RunOptionsForTheEngine) {

@@ -1,6 +1,7 @@
 // Tests of anvil's main window on the offscreen platform: menus, layout, keys, dialogs, jobs.
 #include "make/window/main_window.h"
 
+#include "make/window/archive_dialogs.h"
 #include "make/window/dependencies_dialog.h"
 #include "make/window/user_menu_dialog.h"
 #include "make/window/window_kit.h"
@@ -8,6 +9,8 @@
 #include "temp_dir.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -29,6 +32,7 @@ namespace {
 
 using anvil::MainWindow;
 using testing_support::ensureApplication;
+using testing_support::readFile;
 using testing_support::waitUntil;
 using testing_support::whenModalShows;
 namespace menu = anvil::menu;
@@ -97,8 +101,8 @@ TEST_F(MainWindowTest, MenusFollowTheProjectAndTheBusyState) {
     };
     const Case cases[] = {
         {menu::Open, true, true, false},       {menu::Append, false, true, false},
-        {menu::View, false, true, false},      {menu::Backup, false, false, false},
-        {menu::Restore, false, false, false},  {menu::Dependencies, false, true, false},
+        {menu::View, false, true, false},      {menu::Backup, false, true, false},
+        {menu::Restore, false, true, false},  {menu::Dependencies, false, true, false},
         {menu::TestMake, false, true, false},  {menu::Make, false, true, false},
         {menu::MakeAll, false, true, false},   {menu::Menus, false, true, false},
         {menu::Statistics, true, true, true},  {menu::Grow, true, true, true},
@@ -496,6 +500,79 @@ TEST_F(MainWindowTest, ExitAfterMakeClosesTheWindowWhenTheRunSucceeded) {
     waitUntil([&] { return !failing->isVisible(); }, 500);
     EXPECT_TRUE(failing->isVisible()) << "a failed run keeps the window open";
     EXPECT_NE(text(failing->panes().status()).find("END *****   -> exit(3)"), std::string::npos);
+}
+
+// The Backup and Restore dialogs: options kept, a backup made, the chosen file restored.
+template <class T> T& archiveChild(QWidget& dialog, const char* id) {
+    T* widget = dialog.findChild<T*>(id);
+    EXPECT_TRUE(widget) << id;
+    return *widget;
+}
+
+TEST_F(MainWindowTest, BackupFromTheWindowThenRestoreTheChosenFile) {
+    // The project's root is its folder; the archive lies elsewhere.
+    testing_support::TempDir media;
+    dir.write("src.c", "int a;\n");
+    dir.write("src.h", "int b;\n");
+    auto window = open("^projectroot(" + dir.path() + ");\n^files{ src.c; src.h; }\n");
+    ASSERT_TRUE(window->action(menu::Backup)->isEnabled());
+    std::string archivePath = media.file("disk");
+
+    // Defaults: test mode, source files, the folder in the home folder.
+    whenModalShows([&](QWidget& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Backup files");
+        auto& destination = archiveChild<QLineEdit>(dialog, "3103");
+        EXPECT_EQ(destination.text().toStdString(), std::string(getenv("HOME")) + "/anvil-backup");
+        EXPECT_TRUE(archiveChild<QCheckBox>(dialog, "3104").isChecked());
+        EXPECT_TRUE(archiveChild<QCheckBox>(dialog, "3106").isChecked());
+        EXPECT_TRUE(archiveChild<QRadioButton>(dialog, "3107").isChecked());
+        EXPECT_EQ(dialog.focusWidget(), &destination) << dialog.focusWidget()->objectName().toStdString();
+        destination.setText(QString::fromStdString(archivePath + "/"));
+        archiveChild<QCheckBox>(dialog, "3104").setChecked(false);
+        archiveChild<QPushButton>(dialog, "1").click();
+    });
+    window->command(menu::Backup);
+    idle(*window);
+    EXPECT_NE(text(window->panes().status()).find("START ***** -> BACKUP ** Copy -> Source **"), std::string::npos);
+    EXPECT_NE(text(window->panes().status()).find("End -> Backup finished:- " + archivePath + " has "),
+              std::string::npos)
+        << text(window->panes().status());
+    EXPECT_EQ(readFile(archivePath + "/src.c"), "int a;\n");
+    EXPECT_EQ(window->archive().backupPath(), archivePath); // kept without the trailing '/'
+
+    dir.write("src.c", "changed a\n");
+    dir.write("src.h", "changed b\n");
+    std::vector<std::string> listed;
+    whenModalShows([&](QWidget& modal) {
+        auto& dialog = dynamic_cast<anvil::RestoreDialog&>(modal);
+        EXPECT_EQ(dialog.windowTitle(), "Restore selected files");
+        ASSERT_TRUE(waitUntil([&] { return dialog.ready(); }));
+        EXPECT_EQ(dialog.state().text(), "Ready...");
+        for (int i = 0; i < dialog.list().count(); ++i)
+            listed.push_back(dialog.list().item(i)->text().toStdString());
+        archiveChild<QCheckBox>(dialog, "3204").setChecked(false);
+        dialog.list().item(1)->setSelected(true); // b.c only
+        archiveChild<QPushButton>(dialog, "1").click();
+    });
+    window->command(menu::Restore);
+    idle(*window);
+    EXPECT_EQ(listed, (std::vector<std::string>{dir.file("src.c"), dir.file("src.h")}));
+    EXPECT_EQ(readFile(dir.file("src.c")), "changed a\n");
+    EXPECT_EQ(readFile(dir.file("src.h")), "int b;\n");
+    EXPECT_NE(text(window->panes().status()).find("End -> Restore finished"), std::string::npos);
+
+    // Cancel keeps what was changed; Save Backup options writes it.
+    whenModalShows([&](QWidget& dialog) {
+        archiveChild<QCheckBox>(dialog, "3105").setChecked(true);
+        archiveChild<QPushButton>(dialog, "2").click();
+    });
+    window->command(menu::Backup);
+    window->command(menu::SaveBackupOptions);
+    anvil::AnvilSettings saved = anvil::readSettings(profile);
+    EXPECT_EQ(saved.backupPath, archivePath);
+    EXPECT_EQ(saved.verifyFlags & (anvil::verify::BackupTest | anvil::verify::BackupVerify),
+              anvil::verify::BackupVerify);
+    EXPECT_EQ(saved.verifyFlags & anvil::verify::RestoreSelection, 0x80);
 }
 
 } // namespace

@@ -1,0 +1,54 @@
+// Backup and restore for anvil's two fronts: the project's files from a getfiles pass, and the
+// archive's texts and boxes through the engine's window.
+#pragma once
+
+#include "make/archive/archive.h"
+#include "make/make_engine.h"
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+namespace anvil {
+
+// The line that starts a backup in the Status window.
+std::string backupStartLine(bool test, FilesMode mode);
+
+// The backup destination when none was chosen: a folder in the user's home.
+std::string defaultBackupPath();
+
+// Runs a getfiles pass in `mode` with `backupPath` as the destination and returns the project
+// it found, its files in list order; nothing when the pass stopped or the engine is busy. The
+// entries the pass collected are discarded again.
+std::optional<archive::Project> collectProject(MakeEngine& engine, FilesMode mode,
+                                               const std::string& backupPath);
+
+// The archive's texts go to the engine's window; a request for the next disk is a warning box,
+// after which the work waits up to `diskWait` seconds for another medium at the archive path
+// (0: the box alone is the answer, as in the window).
+class EngineArchiveWindow : public archive::ArchiveWindow {
+public:
+    EngineArchiveWindow(EngineWindow& window, int diskWait, const std::atomic<bool>& stop)
+        : window_(window), diskWait_(diskWait), stop_(stop) {}
+
+    void status(std::string_view text) override { window_.status(text); }
+    void results(std::string_view text) override { window_.results(text); }
+    void clearResults() override { window_.clearResults(); }
+    void warning(std::string_view text, std::string_view caption) override;
+    void askForDisk(std::string_view text, std::string_view caption, archive::Disk& disk,
+                    const std::string& path, const std::string& mediumBefore) override;
+    void alarm(archive::Alarm kind) override;
+
+private:
+    EngineWindow& window_;
+    int diskWait_;
+    const std::atomic<bool>& stop_;
+};
+
+// Batch mode's wait for the next disk, in seconds: ANVIL_DISK_WAIT when set, else 60.
+int batchDiskWait();
+// Batch mode's disk size in bytes: ANVIL_DISK_SIZE when set (an archive split into folders of
+// that size), else 0, the media's own size.
+std::uint64_t batchDiskSize();
+
+} // namespace anvil

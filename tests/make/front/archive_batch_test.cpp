@@ -230,6 +230,11 @@ protected:
         if (::geteuid() != 0) GTEST_SKIP() << "mounting tmpfs media needs root; skipped";
         point_ = dir_.file("mnt");
         fs::create_directories(point_);
+        // Root in a container may still be refused mounts.
+        if (::mount("tmpfs", point_.c_str(), "tmpfs", 0, "size=64k") != 0)
+            GTEST_SKIP() << "this system refuses tmpfs mounts (" << std::strerror(errno)
+                         << "); skipped";
+        ::umount2(point_.c_str(), MNT_DETACH);
     }
     void TearDown() override {
         if (bound_) ::umount2(point_.c_str(), MNT_DETACH);

@@ -49,10 +49,21 @@ namespace {
 
 // Counts are taken a block at a time before the block holding the wanted line end is walked.
 constexpr Offset kCountBlock = 64 * 1024;
+constexpr std::uint32_t kFewLineEnds = 64;
 
 // The forward and backward walks over one block; `count` keeps the line ends still to pass.
 Offset walkLineEnds(const char* text, Offset from, Offset end, std::uint32_t& count) {
     Offset p = from;
+    // A few line ends are walked to one by one: counting a whole block first would read far
+    // more than the walk needs.
+    if (count <= kFewLineEnds) {
+        for (; count > 0; --count) {
+            auto lf = static_cast<const char*>(std::memchr(text + p, kLf, end - p));
+            if (!lf) return end;
+            p = static_cast<Offset>(lf - text) + 1;
+        }
+        return p;
+    }
     while (count > 0) {
         Offset chunk = std::min(kCountBlock, end - p);
         if (chunk == 0) return end;
@@ -74,6 +85,14 @@ Offset walkLineEnds(const char* text, Offset from, Offset end, std::uint32_t& co
 // `count` left over when there are fewer.
 Offset walkLineEndsBack(const char* text, Offset floor, Offset from, std::uint32_t& count) {
     Offset p = from;
+    if (count <= kFewLineEnds) {
+        for (; count > 0; --count) {
+            auto lf = static_cast<const char*>(::memrchr(text + floor, kLf, p - floor));
+            if (!lf) return floor;
+            p = static_cast<Offset>(lf - text);
+        }
+        return p;
+    }
     while (count > 0) {
         Offset chunk = std::min(kCountBlock, p - floor);
         if (chunk == 0) return floor;

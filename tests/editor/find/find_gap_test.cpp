@@ -2,8 +2,12 @@
 // backwards, with and without case; the search never closes the gap.
 #include "editor/core/editing.h"
 #include "editor/core/line_model.h"
+#include "editor/find/find_change.h"
 #include "editor/find/find_engine.h"
+#include "editor/find/find_record.h"
+#include "editor/undo/undo_store.h"
 #include "test_editor.h"
+#include "undo_replay_check.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +68,35 @@ TEST(FindAcrossGap, MatchesOnEitherSideAndSplitByTheGap) {
         // gap within the match's line).
         EXPECT_EQ(b.text.gapSize(), gapSize);
         EXPECT_EQ(t.bytes(), text);
+    }
+}
+
+TEST(FindAcrossGap, ChangeAllOverManyPagesUndoesAndRedoesToTheSameTexts) {
+    // Matches over many pages, a change text longer than the find text (the gap runs out and
+    // grows again and again) and one shorter.
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "line " + std::to_string(i) + (i % 3 ? " alpha\n" : " beta\n");
+    for (const char* change : {"omega-omega", "o"}) {
+        SCOPED_TRACE(change);
+        TestEditor t(4 << 20);
+        UndoStore store(t.ed);
+        t.load(text);
+        store.resetUndo();
+        const std::string original = t.bytes();
+        std::string expected = original;
+        for (std::size_t at = 0; (at = expected.find("alpha", at)) != std::string::npos;) {
+            expected.replace(at, 5, change);
+            at += std::string(change).size();
+        }
+        ASSERT_EQ(changeAll(t.ed, makeFindRecord("alpha", change, true, false)), platform::rc::NoError);
+        EXPECT_EQ(t.bytes(), expected);
+        EXPECT_EQ(t.broken(), "");
+        EXPECT_GT(editor_testing::undoEverything(t, store), 0);
+        EXPECT_EQ(t.bytes(), original);
+        EXPECT_GT(editor_testing::redoEverything(t, store), 0);
+        EXPECT_EQ(t.bytes(), expected);
+        EXPECT_TRUE(t.ui.boxes().empty());
     }
 }
 

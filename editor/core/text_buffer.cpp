@@ -186,6 +186,12 @@ Offset lineEndFrom(const char* text, Offset offset, Offset length) {
 }
 
 void BufferText::moveGapTo(Offset at) const {
+    if (gap_ == 0) {
+        // An empty gap moves without moving a byte.
+        tail_ = gapAt_ + tail_ - at;
+        gapAt_ = at;
+        return;
+    }
     if (at < gapAt_) {
         std::memmove(base_ + at + gap_, base_ + at, gapAt_ - at);
         tail_ += gapAt_ - at;

@@ -28,17 +28,6 @@ using bench::summarise;
 using bench::timeProcess;
 using bench::Timing;
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
@@ -59,18 +48,10 @@ struct Contender {
 // One run of a contender; the result file is emptied first, since the script saves into it.
 void runOnce(Contender& c, const std::string& folder) {
     if (!c.available) return;
-    if (!c.resultFile.empty()) writeFile(c.resultFile, "");
+    if (!c.resultFile.empty()) bench::writeFile(c.resultFile, "");
     std::string output;
     c.ms.push_back(timeProcess(c.argv, folder, &output));
-    c.result = trimmed(c.resultFile.empty() ? output : readAll(c.resultFile));
-}
-
-bool onPath(const char* program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');)
-        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-    return false;
+    c.result = trimmed(c.resultFile.empty() ? output : bench::readFile(c.resultFile));
 }
 
 void report(const std::vector<Contender>& group, const char* title) {
@@ -95,30 +76,21 @@ void report(const std::vector<Contender>& group, const char* title) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
-    std::string pattern = (fs::temp_directory_path() / "quillet-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return 1;
-    const std::string folder = pattern;
-    for (const char* sub : {"home", "config", "runtime", "tmp"})
-        fs::create_directories(folder + "/" + sub);
-    fs::permissions(folder + "/runtime", fs::perms::owner_all);
-    ::setenv("HOME", (folder + "/home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (folder + "/runtime").c_str(), 1);
-    ::setenv("TMP", (folder + "/tmp").c_str(), 1);
-    ::setenv("LC_ALL", "C", 1);
+    const std::string folder = bench::privateFolder();
+    if (folder.empty()) return 1;
 
     const std::string scripts = SCRIPT_BENCH_DIR;
-    writeFile(folder + "/empty.scr", "");
-    writeFile(folder + "/empty.txt", "");
-    writeFile(folder + "/empty.py", "");
-    writeFile(folder + "/empty.rexx", "");
+    bench::writeFile(folder + "/empty.scr", "");
+    bench::writeFile(folder + "/empty.txt", "");
+    bench::writeFile(folder + "/empty.py", "");
+    bench::writeFile(folder + "/empty.rexx", "");
     // The script benchmark's loop, its result (register 1) saved as the file's text.
-    writeFile(folder + "/loop.scr", readAll(scripts + "/loop.scr") +
+    bench::writeFile(folder + "/loop.scr", bench::readFile(scripts + "/loop.scr") +
                                         "ins(strf(\"%d\\n\", hp1), 1);\nfile(save, \"\");\n");
     const std::string resultFile = folder + "/result.txt";
 
-    const bool python = onPath("python3");
-    const bool regina = onPath("regina");
+    const bool python = bench::onPath("python3");
+    const bool regina = bench::onPath("regina");
     // python3 may be a wrapper that finds the interpreter first: time the interpreter itself.
     std::string python3 = "python3";
     if (python) {

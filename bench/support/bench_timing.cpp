@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -85,6 +88,40 @@ double timeProcess(const std::vector<std::string>& argv, const std::string& fold
 
 Timing summarise(const std::vector<double>& ms) {
     return {*std::min_element(ms.begin(), ms.end()), bench::median(ms)};
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string privateFolder() {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "quillet-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return {};
+    for (const char* sub : {"home", "config", "runtime", "tmp"})
+        fs::create_directories(pattern + "/" + sub);
+    fs::permissions(pattern + "/runtime", fs::perms::owner_all);
+    ::setenv("HOME", (pattern + "/home").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (pattern + "/runtime").c_str(), 1);
+    ::setenv("TMP", (pattern + "/tmp").c_str(), 1);
+    ::setenv("LC_ALL", "C", 1);
+    return pattern;
+}
+
+bool onPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
 }
 
 } // namespace bench

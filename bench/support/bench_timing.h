@@ -34,4 +34,14 @@ struct Timing {
 };
 Timing summarise(const std::vector<double>& ms);
 
+// A whole file's bytes ("" when it cannot be read), and a file written whole.
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+// A new temporary folder with home, config, runtime and tmp folders in it, which HOME,
+// XDG_CONFIG_HOME, XDG_RUNTIME_DIR and TMP then name (and LC_ALL=C), so a program run from a
+// benchmark reads no setting of the machine's; "" when it cannot be made.
+std::string privateFolder();
+// True when `program` is an executable in one of PATH's folders.
+bool onPath(const char* program);
+
 } // namespace bench

@@ -25,9 +25,9 @@ std::string checkInvariants(const Editor& ed, int index) {
     };
     if (b.length < 1) return "length is 0";
     if (b.committed < b.length) return at("committed below length", b.committed);
-    if (b.text[b.length - 1] != kEofChar) return "no EOF character at length - 1";
+    if (b.text.byteAt(b.length - 1) != kEofChar) return "no EOF character at length - 1";
     if (b.cursor > b.length - 1) return at("cursor beyond the EOF character", b.cursor);
-    if (b.cursor > 0 && b.text[b.cursor] == kLf && b.text[b.cursor - 1] == kCr)
+    if (b.cursor > 0 && b.text.byteAt(b.cursor) == kLf && b.text.byteAt(b.cursor - 1) == kCr)
         return at("cursor on the LF of a pair", b.cursor);
     if (b.lineCount != countLineEnds(b.text, 0, b.length))
         return at("lineCount differs from the LF count", b.lineCount);

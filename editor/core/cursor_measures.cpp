@@ -18,12 +18,12 @@ Offset walkColumns(const Editor& ed, Offset start, std::uint32_t columns) {
     Offset last = b.length - 1, p = start;
     std::uint32_t col = 0;
     bool tabStops = trueTabs(ed);
-    while (p < last && b.text[p] != kCr) {
+    while (p < last && b.text.byteAt(p) != kCr) {
         std::uint32_t width = 1, bytes = 1;
-        if (b.text[p] == kTab) {
+        if (b.text.byteAt(p) == kTab) {
             if (tabStops) width = tabStepAfter(ed, col);
         } else {
-            bytes = characterLengthAt(ed.encoding(), b.text, p, last);
+            bytes = characterLengthAt(ed.encoding(), b.text.near(p, b.length), p, last);
         }
         if (col + width > columns) break;
         col += width;
@@ -37,8 +37,8 @@ Offset walkColumns(const Editor& ed, Offset start, std::uint32_t columns) {
 Offset walkBytes(const Editor& ed, Offset start, std::uint32_t bytes) {
     const TextBuffer& b = ed.buf();
     Offset last = b.length - 1, p = start;
-    while (p < last && b.text[p] != kCr) {
-        Offset next = p + characterLengthAt(ed.encoding(), b.text, p, last);
+    while (p < last && b.text.byteAt(p) != kCr) {
+        Offset next = p + characterLengthAt(ed.encoding(), b.text.near(p, b.length), p, last);
         if (next - start > bytes) break;
         p = next;
     }
@@ -56,27 +56,27 @@ Offset previousLineStart(const TextBuffer& b, Offset lineStart) {
 Offset charLeftStep(const Editor& ed) {
     const TextBuffer& b = ed.buf();
     if (b.cursor == 0) return 0;
-    if (b.text[b.cursor - 1] == kLf) return std::min<Offset>(2, b.cursor);
-    return characterLengthBefore(ed.encoding(), b.text, b.cursor);
+    if (b.text.byteAt(b.cursor - 1) == kLf) return std::min<Offset>(2, b.cursor);
+    return characterLengthBefore(ed.encoding(), b.text.near(b.cursor, b.length), b.cursor);
 }
 
 Offset charRightStep(const Editor& ed) {
     const TextBuffer& b = ed.buf();
     Offset last = b.length - 1;
     if (b.cursor >= last) return 0;
-    if (b.text[b.cursor] == kCr) return 2;
-    return characterLengthAt(ed.encoding(), b.text, b.cursor, last);
+    if (b.text.byteAt(b.cursor) == kCr) return 2;
+    return characterLengthAt(ed.encoding(), b.text.near(b.cursor, b.length), b.cursor, last);
 }
 
 Offset wordRightDistance(const Editor& ed) {
     const TextBuffer& b = ed.buf();
     Offset last = b.length - 1, p = b.cursor;
     if (p >= last) return 0;
-    while (p < last && b.text[p] != ' ' && b.text[p] != kCr && b.text[p] != kLf)
+    while (p < last && b.text.byteAt(p) != ' ' && b.text.byteAt(p) != kCr && b.text.byteAt(p) != kLf)
         ++p;
-    while (p < last && b.text[p] == ' ')
+    while (p < last && b.text.byteAt(p) == ' ')
         ++p;
-    if (p < last && b.text[p] == kLf) ++p;
+    if (p < last && b.text.byteAt(p) == kLf) ++p;
     return p - b.cursor;
 }
 
@@ -101,8 +101,7 @@ Offset lineUpDistance(const Editor& ed) {
 Offset lineDownDistance(const Editor& ed) {
     const TextBuffer& b = ed.buf();
     Offset last = b.length - 1;
-    auto lf = static_cast<const char*>(std::memchr(b.text + b.cursor, kLf, last - b.cursor));
-    Offset start = lf ? static_cast<Offset>(lf - b.text) + 1 : last;
+    Offset start = std::min(afterLineEnds(b.text, b.cursor, last, 1), last);
     Offset target = walkColumns(ed, start, cursorDisplayColumn(ed));
     return target > b.cursor ? target - b.cursor : 0;
 }
@@ -119,12 +118,12 @@ std::int64_t pageDownDistance(const Editor& ed) {
     const TextBuffer& b = ed.buf();
     Offset last = b.length - 1, p = b.cursor - b.column;
     for (std::int64_t i = 1; i < std::int64_t(ed.scroll.visibleLines) - 1; ++i) {
-        auto lf = static_cast<const char*>(std::memchr(b.text + p, kLf, last - p));
-        if (!lf) {
+        Offset next = afterLineEnds(b.text, p, last, 1);
+        if (next >= last) {
             p = last;
             break;
         }
-        p = static_cast<Offset>(lf - b.text) + 1;
+        p = next;
     }
     return std::int64_t(walkBytes(ed, p, b.wantedColumn)) - b.cursor;
 }
@@ -132,7 +131,7 @@ std::int64_t pageDownDistance(const Editor& ed) {
 std::int64_t firstNonBlankDistance(const Editor& ed) {
     const TextBuffer& b = ed.buf();
     Offset last = b.length - 1, p = b.cursor - b.column;
-    while (p < last && isBlank(b.text[p]))
+    while (p < last && isBlank(b.text.byteAt(p)))
         ++p;
     return std::int64_t(p) - b.cursor;
 }
@@ -141,7 +140,7 @@ std::int64_t lastNonBlankDistance(const Editor& ed) {
     const TextBuffer& b = ed.buf();
     Offset lineStart = b.cursor - b.column;
     Offset end = lineEndFrom(b.text, b.cursor, b.length), p = end;
-    while (p > lineStart && isBlank(b.text[p - 1]))
+    while (p > lineStart && isBlank(b.text.byteAt(p - 1)))
         --p;
     return std::int64_t(p) - b.cursor;
 }
@@ -153,11 +152,11 @@ std::uint32_t clampColumn(const Editor& ed, std::uint32_t c) {
 Offset blanksBeforeTabStop(const Editor& ed) {
     const TextBuffer& b = ed.buf();
     if (b.column == 0) return 0;
-    if (b.text[b.cursor - 1] == kTab) return 1;
+    if (b.text.byteAt(b.cursor - 1) == kTab) return 1;
     std::uint32_t size = workingTabSize(ed), col = cursorDisplayColumn(ed);
     if (col > size) col = (col - 1) % size + 1;
     Offset n = 0;
-    while (n < col && n < b.column && b.text[b.cursor - 1 - n] == ' ')
+    while (n < col && n < b.column && b.text.byteAt(b.cursor - 1 - n) == ' ')
         ++n;
     return n;
 }
@@ -165,10 +164,10 @@ Offset blanksBeforeTabStop(const Editor& ed) {
 Offset blanksToTabStop(const Editor& ed) {
     const TextBuffer& b = ed.buf();
     Offset last = b.length - 1;
-    if (b.cursor < last && b.text[b.cursor] == kTab) return 1;
+    if (b.cursor < last && b.text.byteAt(b.cursor) == kTab) return 1;
     std::uint32_t most = tabStepAfter(ed, cursorDisplayColumn(ed));
     Offset n = 0;
-    while (n < most && b.cursor + n < last && b.text[b.cursor + n] == ' ')
+    while (n < most && b.cursor + n < last && b.text.byteAt(b.cursor + n) == ' ')
         ++n;
     return n;
 }

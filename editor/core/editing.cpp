@@ -77,7 +77,7 @@ ReturnCode insertText(Editor& ed, std::uint32_t count, std::string_view text) {
     Offset at = b.cursor;
     Offset n = insertLineForm(ed, at, lineForm, count);
     moveCursorTo(ed, at + n);
-    undo.recordUndoBytes(b.text, at, n);
+    undo.recordUndoBytes(b.text.over(at, at + n), at, n);
     finishTyping(ed);
     return platform::rc::NoError;
 }
@@ -117,9 +117,10 @@ ReturnCode deleteCharacter(Editor& ed, bool isDelete, Offset cursorBefore) {
     const Offset last = b.length - 1, at = b.cursor;
     if (at >= last) return platform::rc::NoError;
     // A line end goes as a whole: its CR, then the LF as the recorded character.
-    Offset crLength = b.text[at] == kCr ? 1 : 0;
+    Offset crLength = b.text.byteAt(at) == kCr ? 1 : 0;
     Offset charLength =
-        at + crLength < last ? characterLengthAt(ed.encoding(), b.text, at + crLength, last) : 0;
+        at + crLength < last ? characterLengthAt(ed.encoding(), b.text.near(at + crLength, b.length), at + crLength,
+                                       last) : 0;
     // Backspace extends its record when the last byte came from just right of the cursor; a
     // line end joined by Backspace starts a step of its own.
     Offset merge = isDelete ? at : at + (crLength ? 1 : charLength);
@@ -130,15 +131,15 @@ ReturnCode deleteCharacter(Editor& ed, bool isDelete, Offset cursorBefore) {
     startedStep(ed, undo, start);
     if (crLength) shiftMarksForDelete(ed, b.cursorLine, 1);
     if (isDelete) {
-        undo.recordUndoBytes(b.text, at + crLength, charLength);
+        undo.recordUndoBytes(b.text.over(at, at + crLength + charLength), at + crLength, charLength);
     } else {
         for (Offset i = charLength; i-- > 0;)
-            undo.recordUndoByte(b.text[at + crLength + i], false);
+            undo.recordUndoByte(b.text.byteAt(at + crLength + i), false);
         undo.setUndoPosition(at);
     }
     removeBytes(ed, at, crLength + charLength);
     updateScrollRange(ed);
-    trimCommitted(ed.textRegion(ed.current), b.length, b.committed);
+    trimText(ed);
     return platform::rc::NoError;
 }
 
@@ -149,12 +150,12 @@ Block selectedBlock(const Editor& ed) {
     Offset hi = std::min(std::max(b.selectionStart, b.selectionEnd), last);
     Offset lo = std::min(std::min(b.selectionStart, b.selectionEnd), hi);
     // Never split a CR LF pair or a character.
-    if (lo > 0 && b.text[lo] == kLf && b.text[lo - 1] == kCr) --lo;
-    if (hi > 0 && hi < last && b.text[hi] == kLf && b.text[hi - 1] == kCr) ++hi;
+    if (lo > 0 && b.text.byteAt(lo) == kLf && b.text.byteAt(lo - 1) == kCr) --lo;
+    if (hi > 0 && hi < last && b.text.byteAt(hi) == kLf && b.text.byteAt(hi - 1) == kCr) ++hi;
     TextEncoding encoding = ed.encoding();
-    lo = static_cast<Offset>(characterStart(encoding, b.text, lo, last));
-    Offset start = static_cast<Offset>(characterStart(encoding, b.text, hi, last));
-    if (start != hi) hi = start + characterLengthAt(encoding, b.text, start, last);
+    lo = static_cast<Offset>(characterStart(encoding, b.text.near(lo, b.length), lo, last));
+    Offset start = static_cast<Offset>(characterStart(encoding, b.text.near(hi, b.length), hi, last));
+    if (start != hi) hi = start + characterLengthAt(encoding, b.text.near(start, b.length), start, last);
     return {lo, hi};
 }
 
@@ -177,14 +178,14 @@ bool deleteSelection(Editor& ed) {
         undo.openUndoRecord({kUndoClear, block.lo, b.cursor, block.hi - block.lo, true, 0});
     if (start == UndoStart::Refused) return false;
     undo.updateUndoMenu();
-    undo.recordUndoBytes(b.text, block.lo, block.hi - block.lo);
+    undo.recordUndoBytes(b.text.over(block.lo, block.hi), block.lo, block.hi - block.lo);
     moveCursorTo(ed, block.lo);
     // The marks shift from the block's own line and column.
     shiftMarksForDelete(ed, b.cursorLine, countLineEnds(b.text, block.lo, block.hi));
     // With the cursor line shown the window's top stays before the block.
     ensureLineVisible(ed, b.cursorLine);
     removeBytes(ed, block.lo, block.hi - block.lo);
-    trimCommitted(ed.textRegion(ed.current), b.length, b.committed);
+    trimText(ed);
     markModified(ed, +1, ed.current);
     b.selectionActive = 0;
     refreshVerticalScroll(ed);

@@ -60,6 +60,7 @@ void resetBuffer(Editor& ed, int index) {
     ed.files[index].fileSize = 0;
     ed.files[index].modificationCount = 0;
     TextBuffer& b = ed.buffers[index];
+    b.text.discard();
     b.cursor = b.length = b.topOffset = 0;
     b.wantedColumn = b.column = b.leftColumn = 0;
     b.selectionStart = b.selectionEnd = b.selectionActive = 0;
@@ -73,6 +74,7 @@ platform::ReturnCode emptyBuffer(Editor& ed, int index) {
         if (rc != platform::rc::NoError) return rc;
         b.committed = platform::kPageSize;
     }
+    b.text.discard();
     b.text[0] = kEofChar;
     b.length = 1;
     b.lineCount = 0;
@@ -93,9 +95,9 @@ BracketBalance bracketBalanceAtCursor(const Editor& ed, int index) {
     const BracketCache& cache = ed.brackets[index];
     BracketBalance balance = cache.counted;
     if (cache.at < b.cursor)
-        countBrackets(balance, b.text + cache.at, b.cursor - cache.at);
+        countBrackets(balance, b.text.over(cache.at, b.cursor) + cache.at, b.cursor - cache.at);
     else if (cache.at > b.cursor)
-        uncountBrackets(balance, b.text + b.cursor, cache.at - b.cursor);
+        uncountBrackets(balance, b.text.over(b.cursor, cache.at) + b.cursor, cache.at - b.cursor);
     return balance;
 }
 

@@ -24,7 +24,7 @@ void typeByMode(Editor& ed, std::uint32_t count, std::string_view text) {
 std::uint32_t leadingBlanks(const TextBuffer& b) {
     Offset lineStart = b.cursor - b.column;
     std::uint32_t k = 0;
-    while (k < b.column && isBlank(b.text[lineStart + k]))
+    while (k < b.column && isBlank(b.text.byteAt(lineStart + k)))
         ++k;
     return k;
 }
@@ -76,7 +76,7 @@ void typeBackspace(Editor& ed) {
     TextBuffer& b = ed.buf();
     if (b.cursor == 0) return;
     Offset before = b.cursor;
-    bool atIndentEnd = b.column > 0 && leadingBlanks(b) == b.column && !isBlank(b.text[b.cursor]);
+    bool atIndentEnd = b.column > 0 && leadingBlanks(b) == b.column && !isBlank(b.text.byteAt(b.cursor));
     if (autoIndent(ed) && atIndentEnd) {
         // Unindent to the previous tab stop (recorded as Delete).
         Offset n = blanksBeforeTabStop(ed);

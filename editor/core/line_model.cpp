@@ -20,8 +20,8 @@ void moveCursorTo(Editor& ed, Offset t) {
     ed.scroll.repaint = Repaint::CursorOnly;
     Offset last = b.length - 1;
     if (t > last) t = last;
-    if (t > 0 && b.text[t] == kLf) --t;
-    t = static_cast<Offset>(characterStart(ed.encoding(), b.text, t, last));
+    if (t > 0 && b.text.byteAt(t) == kLf) --t;
+    t = static_cast<Offset>(characterStart(ed.encoding(), b.text.near(t, b.length), t, last));
     if (t == b.cursor) return;
     // The bracket balance follows when it is read (bracketBalance).
     if (t < b.cursor) {
@@ -33,8 +33,7 @@ void moveCursorTo(Editor& ed, Offset t) {
         b.cursorLine += crossed;
         if (crossed) {
             // The line start is after the last LF passed over.
-            auto lf = static_cast<const char*>(::memrchr(b.text + b.cursor, kLf, t - b.cursor));
-            b.column = t - static_cast<Offset>(lf - b.text) - 1;
+            b.column = t - lineStartBefore(b.text, t);
         } else {
             b.column += t - b.cursor;
         }
@@ -55,7 +54,7 @@ Offset distanceToLineEnd(const Editor& ed) {
 
 std::uint32_t displayColumn(const Editor& ed, Offset lineStart, std::uint32_t byteCount) {
     const TextBuffer& b = ed.buf();
-    const char* p = b.text + lineStart;
+    const char* p = b.text.over(lineStart, lineStart + byteCount) + lineStart;
     TextEncoding encoding = ed.encoding();
     if (!trueTabs(ed)) return static_cast<std::uint32_t>(countCharacters(encoding, p, byteCount));
     std::uint32_t col = 0, i = 0;

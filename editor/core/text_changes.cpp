@@ -35,7 +35,7 @@ void adjustBrackets(Editor& ed, Offset at, Offset removed, const char* added, Of
     BracketCache& cache = ed.brackets[ed.current];
     if (cache.at <= at) return;
     Offset gone = std::min(cache.at, at + removed) - at;
-    uncountBrackets(cache.counted, ed.buf().text + at, gone);
+    uncountBrackets(cache.counted, ed.buf().text.over(at, at + gone) + at, gone);
     countBrackets(cache.counted, added, addedSize);
     cache.at = cache.at - gone + addedSize;
 }
@@ -66,19 +66,20 @@ Offset insertLineForm(Editor& ed, Offset at, std::string_view lineForm, std::uin
     std::uint32_t lines =
         static_cast<std::uint32_t>(countByte(lineForm.data(), lineForm.size(), kLf)) * count;
     adjustTop(b, at, 0, total, lines);
-    b.length = openGap(b.text, at, b.length, total);
-    writeBufferForm(b.text + at, lineForm);
+    char* dest = b.text.openAt(at, total, b.length, b.committed);
+    b.length += total;
+    writeBufferForm(dest, lineForm);
     // Further copies double what is already there.
     for (Offset filled = one; filled < total;) {
         Offset n = std::min(filled, total - filled);
-        std::memcpy(b.text + at + filled, b.text + at, n);
+        std::memcpy(dest + filled, dest, n);
         filled += n;
     }
     b.lineCount += lines;
     BracketCache& cache = ed.brackets[ed.current];
     if (cache.at > at) {
         cache.at += total;
-        countBrackets(cache.counted, b.text + at, total);
+        countBrackets(cache.counted, dest, total);
     }
     return total;
 }
@@ -90,8 +91,15 @@ void removeBytes(Editor& ed, Offset at, Offset n) {
     std::uint32_t lines = countLineEnds(b.text, at, at + n);
     adjustTop(b, at, n, 0, 0);
     adjustBrackets(ed, at, n, nullptr, 0);
-    b.length = closeGap(b.text, at, b.length, n);
+    b.text.removeAt(at, n, b.length);
+    b.length -= n;
     b.lineCount -= lines;
+}
+
+void trimText(Editor& ed) {
+    TextBuffer& b = ed.buf();
+    if (b.text.gapSize() > kLargestKeptGap) b.text.closeGap();
+    trimCommitted(ed.textRegion(ed.current), usedBytes(b), b.committed);
 }
 
 Overwrite overwriteAtCursor(Editor& ed, std::string_view units) {
@@ -109,7 +117,7 @@ Overwrite overwriteAtCursor(Editor& ed, std::string_view units) {
     std::uint32_t line = b.cursorLine, column = b.column, addedLines = 0;
     forEachCharacter(encoding, units, [&](std::string_view unit) {
         // A line end under the cursor goes as a whole: its CR first, then its LF below.
-        if (q < last && b.text[q] == kCr) {
+        if (q < last && b.text.byteAt(q) == kCr) {
             shifts.push_back({false, line, column});
             ++q;
         }

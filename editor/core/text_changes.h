@@ -16,6 +16,9 @@ struct Editor;
 Offset insertLineForm(Editor& ed, Offset at, std::string_view lineForm, std::uint32_t count = 1);
 // Removes `n` bytes at `at` (never the EOF character).
 void removeBytes(Editor& ed, Offset at, Offset n);
+// Gives back the current buffer's spare pages beyond its text and gap; a gap grown too large to
+// keep is closed first, so a large delete returns its memory.
+void trimText(Editor& ed);
 
 struct Overwrite {
     platform::ReturnCode rc = platform::rc::NoError;

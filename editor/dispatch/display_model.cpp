@@ -34,7 +34,7 @@ template <class Visit> Offset walkLine(const Editor& ed, Offset p, Visit&& visit
     const TextEncoding encoding = ed.encoding();
     std::uint32_t column = 0;
     while (p < last) {
-        char c = b.text[p];
+        char c = b.text.byteAt(p);
         if (c == kCr || c == kLf) break;
         Cell cell;
         cell.offset = p;
@@ -42,7 +42,7 @@ template <class Visit> Offset walkLine(const Editor& ed, Offset p, Visit&& visit
         if (c == kTab && ed.expandTabs) {
             cell.width = tabStepAfter(ed, column);
         } else {
-            Glyph g = glyphAt(encoding, b.text, p, last);
+            Glyph g = glyphAt(encoding, b.text.near(p, b.length), p, last);
             cell.glyph = g.glyph;
             cell.bytes = g.bytes;
         }
@@ -68,7 +68,7 @@ std::uint32_t columnAt(const Editor& ed, Offset lineStart, Offset stop) {
 // The start of the line after the line end at `end`, or `end` itself at the EOF character.
 Offset nextLineStart(const TextBuffer& b, Offset end) {
     if (end >= b.length - 1) return end;
-    if (b.text[end] == kCr && end + 1 < b.length - 1 && b.text[end + 1] == kLf) return end + 2;
+    if (b.text.byteAt(end) == kCr && end + 1 < b.length - 1 && b.text.byteAt(end + 1) == kLf) return end + 2;
     return end + 1;
 }
 
@@ -188,7 +188,7 @@ DisplayFrame layoutFrame(const Editor& ed, const CellMetrics& m, bool hasFocus) 
             endColumn = cell.column + cell.width;
             return true;
         });
-        if (end < b.length - 1 && b.text[end] != kCr && b.text[end] != kLf) {
+        if (end < b.length - 1 && b.text.byteAt(end) != kCr && b.text.byteAt(end) != kLf) {
             // The rest of a long line lies right of the window.
             end = lineEndFrom(b.text, end, b.length);
         } else if (end < b.length - 1) {

@@ -19,7 +19,7 @@ namespace {
 // byte before the EOF character tells which, without walking the text.
 std::uint32_t lastTextLine(const Editor& ed) {
     const TextBuffer& b = ed.buf();
-    if (b.length >= 2 && b.text[b.length - 2] != kLf) return b.lineCount + 1;
+    if (b.length >= 2 && b.text.byteAt(b.length - 2) != kLf) return b.lineCount + 1;
     return std::max<std::uint32_t>(b.lineCount, 1);
 }
 

@@ -118,8 +118,29 @@ ReturnCode writeBufferText(const Editor& ed, int index, const ByteSink& sink,
                            std::uint64_t* written) {
     const TextBuffer& b = ed.buffers[index];
     if (b.length < 1) return rc::BadLength;
-    std::uint64_t n = ed.setting(setting::kSaveEofCharacter) ? b.length : b.length - 1;
-    return writeInForm(b.text, n, ed.files[index].lineEnds, sink, written);
+    auto n = static_cast<Offset>(ed.setting(setting::kSaveEofCharacter) ? b.length : b.length - 1);
+    // The two sides of the gap are written as they lie, never joined. A line end the gap
+    // splits is written as one piece of its own, so each piece holds whole pairs.
+    BufferText::Parts parts = b.text.parts(0, n);
+    std::string_view pieces[3] = {{parts.first, parts.firstSize}, {}, {parts.second, parts.secondSize}};
+    if (!pieces[0].empty() && pieces[0].back() == kCr && !pieces[2].empty() && pieces[2][0] == kLf) {
+        pieces[0].remove_suffix(1);
+        pieces[1] = "\r\n";
+        pieces[2].remove_prefix(1);
+    }
+    std::uint64_t total = 0;
+    for (std::string_view piece : pieces) {
+        if (piece.empty()) continue;
+        std::uint64_t done = 0;
+        ReturnCode code = writeInForm(piece.data(), piece.size(), ed.files[index].lineEnds, sink, &done);
+        total += done;
+        if (code != rc::NoError) {
+            if (written) *written = total;
+            return code;
+        }
+    }
+    if (written) *written = total;
+    return rc::NoError;
 }
 
 ReturnCode writeBuffer(Editor& ed, FileSession& session, int index, const SaveTarget& target,

@@ -21,8 +21,9 @@ constexpr std::array<unsigned char, 256> makeTable(bool upper) {
 constexpr std::array<unsigned char, 256> kSame = makeTable(false);
 constexpr std::array<unsigned char, 256> kUpper = makeTable(true);
 
-// Bytes looked at to judge how rare each byte is.
-constexpr std::size_t kSampleBytes = 4096;
+// Bytes looked at to judge how rare each byte is: enough to tell common bytes from rare ones,
+// few enough that a search which stops at a near match (Change all, a script loop) costs little.
+constexpr std::size_t kSampleBytes = 256;
 
 constexpr std::size_t kLanes = 16;
 constexpr std::size_t kUnroll = 4;

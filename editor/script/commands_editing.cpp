@@ -108,7 +108,7 @@ void cmdIndent(Interpreter& in, CommandHead& h, Slot&) {
     EditorLock::Guard guard(ed.lock);
     TextBuffer& b = ed.buf();
     moveCursorTo(ed, b.cursor - columnOfCursor(ed));
-    while (b.cursor + 1 < b.length && (b.text[b.cursor] == ' ' || b.text[b.cursor] == '\t'))
+    while (b.cursor + 1 < b.length && (b.text.byteAt(b.cursor) == ' ' || b.text.byteAt(b.cursor) == '\t'))
         deleteCharacter(ed, true, b.cursor);
     const std::uint32_t tab = workingTabSize(ed);
     if (trueTabs(ed)) {

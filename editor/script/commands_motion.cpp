@@ -196,7 +196,7 @@ void cmdIstxt(Interpreter& in, CommandHead& h, Slot& r) {
     EditorLock::Guard guard(ed.lock);
     const TextBuffer& b = ed.buf();
     if (std::uint64_t(b.cursor) + s.length >= b.length) return r.setFlag(0);
-    r.setFlag(relationHolds(mode, textDifference(b.text + b.cursor, s.text, s.length,
+    r.setFlag(relationHolds(mode, textDifference(b.text.over(b.cursor, b.cursor + s.length) + b.cursor, s.text, s.length,
                                                  (mode & 1) == 0)));
 }
 
@@ -204,7 +204,7 @@ void cmdIschar(Interpreter& in, CommandHead& h, Slot& r) {
     const Piece s = in.stringArgument(h, 0);
     Editor& ed = in.editor();
     EditorLock::Guard guard(ed.lock);
-    const char here = ed.buf().text[ed.buf().cursor];
+    const char here = ed.buf().text.byteAt(ed.buf().cursor);
     r.setFlag(std::find(s.text, s.text + s.length, here) != s.text + s.length);
 }
 

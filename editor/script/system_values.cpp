@@ -72,7 +72,7 @@ void readBufferValue(Interpreter& in, SystemValue id, Slot& out) {
     const TextBuffer& b = ed.buf();
     const FileState& f = ed.file();
     const Offset last = b.length ? b.length - 1 : 0;
-    const unsigned char here = b.text && b.cursor < b.length ? b.text[b.cursor] : 0;
+    const unsigned char here = b.text && b.cursor < b.length ? b.text.byteAt(b.cursor) : 0;
     const Offset lo = std::min({b.selectionStart, b.selectionEnd, last});
     const Offset hi = std::min(std::max(b.selectionStart, b.selectionEnd), last);
     auto text = [&](const char* p, std::size_t n) { out.setText(p, static_cast<std::uint32_t>(n)); };
@@ -99,12 +99,12 @@ void readBufferValue(Interpreter& in, SystemValue id, Slot& out) {
     }
     case V::Eof: return out.setFlag(b.cursor + 1 == b.length);
     case V::Stf: return out.setFlag(b.cursor == 0);
-    case V::Stln: return out.setFlag(b.cursor == 0 || b.text[b.cursor - 1] == '\n');
+    case V::Stln: return out.setFlag(b.cursor == 0 || b.text.byteAt(b.cursor - 1) == '\n');
     case V::Eoln: return out.setFlag(here == '\r' || b.cursor + 1 == b.length);
     case V::Truind: {
         const Offset start = b.cursor - b.column;
         Offset k = start;
-        while (k < last && (b.text[k] == ' ' || b.text[k] == '\t'))
+        while (k < last && (b.text.byteAt(k) == ' ' || b.text.byteAt(k) == '\t'))
             ++k;
         return out.setNumber(static_cast<std::int32_t>(displayColumn(ed, start, k - start)));
     }

@@ -43,7 +43,7 @@ bool UndoStore::deleteText(std::uint32_t offset, std::uint32_t kind) {
     shiftMarksForDelete(ed_, b.cursorLine, lines);
     removeBytes(ed_, h.position, h.textLength + lines);
     leaveStep(offset, h.restoreCursor, saved);
-    trimCommitted(ed_.textRegion(kEditBuffer), b.length, b.committed);
+    trimText(ed_);
     // Only pastes keep the selection anchor in the record.
     if (kind == kUndoInsertText || kind == kUndoPasteOver) {
         b.selectionStart = h.extra;
@@ -95,7 +95,7 @@ bool UndoStore::exchangeText(std::uint32_t offset) {
     b.text[length - 1] = kEofChar;
     b.topOffset = std::min(b.topOffset, length - 1);
     setField(offset, kExtra, lengthBefore);
-    trimCommitted(ed_.textRegion(kEditBuffer), b.length, b.committed);
+    trimText(ed_);
     leaveStep(offset, h.restoreCursor, saved);
     return true;
 }

@@ -26,17 +26,22 @@ bool isFile(const std::string& path) {
 
 } // namespace
 
-std::string locatePlugin(const std::string& name, const std::vector<std::string>& folders) {
+std::vector<std::string> pluginCandidates(const std::string& name,
+                                          const std::vector<std::string>& folders) {
     if (name.empty()) return {};
-    if (name.find('/') != std::string::npos) return isFile(name) ? name : std::string();
+    if (name.find('/') != std::string::npos) return {name};
     std::string file = "lib" + name + ".so";
     std::transform(file.begin(), file.end(), file.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const std::string& folder : folders) {
-        if (folder.empty()) continue;
-        std::string candidate = platform::joinPath(folder, file);
+    std::vector<std::string> candidates;
+    for (const std::string& folder : folders)
+        if (!folder.empty()) candidates.push_back(platform::joinPath(folder, file));
+    return candidates;
+}
+
+std::string locatePlugin(const std::string& name, const std::vector<std::string>& folders) {
+    for (const std::string& candidate : pluginCandidates(name, folders))
         if (isFile(candidate)) return candidate;
-    }
     return {};
 }
 
@@ -55,7 +60,13 @@ bool PluginModule::load(const std::string& name, const std::vector<std::string>&
     name_ = name;
     std::string path = locatePlugin(name, folders);
     if (path.empty()) {
-        showSystemError(window, name, platform::rc::FileNotFound);
+        // Which files were looked for, so a misspelt name or a missing install shows itself.
+        std::string text = platform::returnCodeText(platform::rc::FileNotFound);
+        std::vector<std::string> tried = pluginCandidates(name, folders);
+        for (std::size_t i = 0; i < tried.size(); ++i)
+            text += (i == 0 ? " Looked for " : ", ") + tried[i];
+        if (!tried.empty()) text += ".";
+        window.messageBox(text, name, mb::Ok | mb::Error);
         return false;
     }
     // The plug-in keeps its own symbols to itself: nothing it defines replaces the host's.

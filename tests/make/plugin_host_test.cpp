@@ -43,6 +43,13 @@ TEST(PluginBinding, FailuresAreShownAndLeaveThePluginUnlinked) {
     EXPECT_EQ(window.boxes[0].caption, "gone");
     EXPECT_EQ(window.boxes[0].text, "The system cannot find the file specified.");
     window.reset();
+    // The files looked for are named, so a misspelt name or a missing install shows itself.
+    EXPECT_FALSE(missing.load("Gone", {"/a", "/b/c"}, window));
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].caption, "Gone");
+    EXPECT_EQ(window.boxes[0].text, "The system cannot find the file specified. "
+                                    "Looked for /a/libgone.so, /b/c/libgone.so.");
+    window.reset();
 
     PluginModule partial;
     EXPECT_FALSE(partial.load(KEDGE_PARTIAL_PLUGIN, {}, window));

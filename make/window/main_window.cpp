@@ -365,11 +365,10 @@ void MainWindow::start() {
     relayout();
     plugin_->start();
     if (!engine_->usable()) return;
-    includeShown_ = line_.includeFile;
+    includeShown_ = fullName(line_.includeFile);
     bool loaded = engine_->loadProject(line_.makeFile, line_.includeFile, line_.variablesFile);
     if (loaded) {
-        std::string full = platform::resolvePath(runPath_, line_.makeFile);
-        makeFile_ = full.empty() ? line_.makeFile : full;
+        makeFile_ = fullName(line_.makeFile);
         updateTitle();
         if (line_.minimized) showMinimized();
         startJob([this] { engine_->getvars(); });
@@ -396,7 +395,7 @@ void MainWindow::openMakeFile(bool append) {
         includeShown_ = path;
     } else {
         bridge_.clearStatus();
-        includeShown_ = line_.includeFile;
+        includeShown_ = fullName(line_.includeFile);
         if (!engine_->loadProject(path, line_.includeFile, line_.variablesFile)) {
             makeFile_.clear();
             updateTitle();
@@ -484,6 +483,14 @@ void MainWindow::showHelp(int panel) {
     help_->showPanel(panel);
     help_->show();
     help_->raise();
+}
+
+// A file named on the command line, shown by its full name (resolved against the folder anvil
+// started in), as the engine reads it.
+std::string MainWindow::fullName(const std::string& name) const {
+    if (name.empty()) return name;
+    std::string full = platform::resolvePath(runPath_, name);
+    return full.empty() ? name : full;
 }
 
 // ---- layout and title

@@ -139,6 +139,7 @@ private:
     void interrupt();
     OutputField& editTarget();
     void placeWindow();
+    std::string fullName(const std::string& name) const;
 
     CommandLine line_;
     std::string runPath_;

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -555,6 +556,8 @@ std::string MainWindow::resultsText() {
 }
 
 int MainWindow::messageBox(std::string_view text, std::string_view caption, int style) {
+    // Nobody is there to answer while the program ends for a signal.
+    if (exiting_) return common::firstButton(style);
     return common::messageBox(this, caption, text, style);
 }
 
@@ -588,6 +591,20 @@ int MainWindow::exitCode() const {
     return fatal_ || engine_->aborted() ? kExitAborted : 0;
 }
 
+void MainWindow::closeForExitSignal() {
+    exiting_ = true;
+    // Each is asked once: a dialog that stays until its work has ended (the dependencies
+    // search) goes when the job, stopped by the close, ends.
+    for (QWidget* popup = QApplication::activePopupWidget(); popup;
+         popup = QApplication::activePopupWidget()) {
+        if (!popup->close()) break;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
+    close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (busy()) {
         // Closing stops the work (as Esc does); the window goes once the job has ended.
@@ -603,6 +620,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     plugin_->stop();
     bridge_.drain();
     event->accept();
+    if (whenClosed_) whenClosed_();
 }
 
 void MainWindow::changeEvent(QEvent* event) {

@@ -399,6 +399,25 @@ TEST_F(MainWindowTest, ChoosingAUserMenuItemChangesTheNextMake) {
     EXPECT_NE(text(window->panes().results()).find("cc -g -o app"), std::string::npos);
 }
 
+// An exit signal while a modal dialog is open: the dialog closes as Esc closes it, and so does
+// the window, which then says it has closed (the program ends on that).
+TEST_F(MainWindowTest, AnExitSignalClosesModalDialogsAndTheWindow) {
+    auto window = open(kProject);
+    int closed = 0;
+    window->whenClosed([&] { ++closed; });
+    bool dialogOpen = false;
+    whenModalShows([&](QWidget& modal) {
+        dialogOpen = modal.isVisible();
+        window->closeForExitSignal();
+    });
+    window->command(anvil::kUserMenuBase + 10);
+    EXPECT_TRUE(dialogOpen);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(closed, 1);
+    // A box the work asks for meanwhile is not shown: nobody is there to answer it.
+    EXPECT_EQ(window->messageBox("text", "caption", anvil::mb::YesNo), anvil::mb::IdYes);
+}
+
 TEST_F(MainWindowTest, DependenciesDialogListsTheTargetsOfAFile) {
     auto window = open(kProject);
     std::vector<std::string> files, targets;

@@ -51,8 +51,11 @@ std::vector<std::string> pluginFolders(const std::string& libraryFolder) {
     return {own, platform::joinPath(own, libraryFolder)};
 }
 
-std::string linkStatusLine(const std::string& name, bool running) {
-    return "KEDGE link -> " + name + (running ? " RUNNING\n" : " FAILED @ StartDLLThread\n");
+std::string linkStatusLine(const std::string& name, std::int32_t answer) {
+    const char* state = answer == KEDGE_RUNNING_UNLINKED ? " LIMITED @ edit link unavailable\n"
+                        : answer != KEDGE_STOPPED        ? " RUNNING\n"
+                                                         : " FAILED @ StartDLLThread\n";
+    return "KEDGE link -> " + name + state;
 }
 
 bool PluginModule::load(const std::string& name, const std::vector<std::string>& folders,
@@ -116,8 +119,8 @@ bool PluginModule::start(KedgeHandle frame, EngineWindow& window) {
     if (!bound_) return false;
     linked_ = 1;
     start_(frame, module_, &linked_, &threadId_);
+    window.status(linkStatusLine(name_, linked_));
     if (linked_ != 0) linked_ = 1;
-    window.status(linkStatusLine(name_, linked()));
     return linked();
 }
 

@@ -23,8 +23,10 @@ std::string locatePlugin(const std::string& name, const std::vector<std::string>
 // folder (`libraryFolder`, relative to the program's folder).
 std::vector<std::string> pluginFolders(const std::string& libraryFolder);
 
-// "KEDGE link -> <name> RUNNING" or "... FAILED @ StartDLLThread", each with its line end.
-std::string linkStatusLine(const std::string& name, bool running);
+// The start entry's answer as a Status line: "KEDGE link -> <name> RUNNING", "... FAILED @
+// StartDLLThread", or, for a plug-in that runs without its edit link, "... LIMITED @ edit link
+// unavailable" (its builds work, but no editor can link to its window).
+std::string linkStatusLine(const std::string& name, std::int32_t answer);
 
 class PluginModule {
 public:

@@ -180,11 +180,14 @@ WindowHandle windowHandle(pid_t process, unsigned windowNumber) {
     return WindowHandle(process) * kWindowsPerProcess + (windowNumber % kWindowsPerProcess);
 }
 
-ReturnCode linkFolder(std::string& out) {
+std::string linkFolderName() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = runtime && runtime[0] == '/'
-                             ? std::string(runtime) + "/westholm"
-                             : "/tmp/westholm-" + std::to_string(::geteuid());
+    return runtime && runtime[0] == '/' ? std::string(runtime) + "/westholm"
+                                        : "/tmp/westholm-" + std::to_string(::geteuid());
+}
+
+ReturnCode linkFolder(std::string& out) {
+    const std::string folder = linkFolderName();
     if (::mkdir(folder.c_str(), 0700) == 0) {
         // A restrictive umask may have taken the owner's own bits away.
         if (::chmod(folder.c_str(), 0700) != 0) return fromErrno(errno);

@@ -24,7 +24,6 @@ public:
     void hideWindow() override {}
     void setWaiting(bool) override {}
     void showBox(const std::string&, const std::string&, bool) override {}
-    void destroy() override {}
 };
 
 NoView noView;
@@ -62,7 +61,7 @@ void ErrorList::fillMessages() {
     view()->setMessages(shownMessages());
 }
 
-void ErrorList::report(std::vector<CompilerMessage> messages, bool failed) {
+void ErrorList::report(std::vector<CompilerMessage> messages) {
     messages_ = std::move(messages);
     files_ = messageFiles(messages_);
     fileChosen_ = false;
@@ -81,7 +80,7 @@ void ErrorList::report(std::vector<CompilerMessage> messages, bool failed) {
     view()->setCompiler(host_.compilerName());
     if (files_.empty()) return;
     if (view_) openList();
-    errorsPresent_ = failed;
+    errorsPresent_ = true;
 }
 
 void ErrorList::openList() {
@@ -174,7 +173,7 @@ void ErrorList::edit() {
     if (!fileChosen_ || stopped_) return;
     platform::WindowHandle list = host_.listHandle();
     if (list == 0) {
-        host_.showError("@ DosStartSession", platform::rc::InvalidHandle);
+        host_.showLinkUnavailable();
         return;
     }
     std::string editor = host_.editorPath();

@@ -12,7 +12,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <memory>
+#include <utility>
 
 namespace anvbuild {
 
@@ -135,10 +135,15 @@ void ListWindow::showAtCorner() {
 namespace {
 
 // The plug-in's calls, posted to the GUI thread in order; the window may be gone by then.
+// They are posted to a receiver of the view's own on the GUI thread, so ending the view removes
+// what is still queued, and nothing of this module is left in the GUI thread's queue when the
+// module is closed.
 class ListWindowView : public ListView {
 public:
-    explicit ListWindowView(ListActions* actions) : state_(std::make_shared<State>()) {
-        post([actions](State& s) { s.window = new ListWindow(actions); });
+    explicit ListWindowView(ListActions* actions) : receiver_(new QObject) {
+        // Made on the plug-in's thread; it receives on the GUI thread.
+        receiver_->moveToThread(qApp->thread());
+        post([this, actions] { window_ = new ListWindow(actions); });
     }
 
     void setFiles(const std::vector<std::string>& files) override {
@@ -166,42 +171,35 @@ public:
         onWindow([waiting](ListWindow& w) { w.setWaiting(waiting); });
     }
     void showBox(const std::string& caption, const std::string& message, bool warning) override {
-        post([caption, message, warning](State&) {
+        post([caption, message, warning] {
             auto* box = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Critical,
                                         text(caption), text(message), QMessageBox::Ok);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->show();
         });
     }
-    void destroy() override {
-        state_->gone = true;
-        delete state_->window.data();
+
+    // On the GUI thread, when nothing calls the view any more: the window goes, and with the
+    // receiver every call still queued for it.
+    ~ListWindowView() override {
+        delete window_.data();
+        delete receiver_;
     }
 
 private:
-    struct State {
-        QPointer<ListWindow> window;
-        bool gone = false;
-    };
-
     template <typename Work>
     void post(Work work) {
-        std::shared_ptr<State> state = state_;
-        QMetaObject::invokeMethod(
-            qApp,
-            [state, work] {
-                if (!state->gone) work(*state);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(receiver_, std::move(work), Qt::QueuedConnection);
     }
     template <typename Work>
     void onWindow(Work work) {
-        post([work](State& s) {
-            if (s.window) work(*s.window);
+        post([this, work] {
+            if (window_) work(*window_);
         });
     }
 
-    std::shared_ptr<State> state_;
+    QObject* receiver_;
+    QPointer<ListWindow> window_; // touched on the GUI thread only
 };
 
 } // namespace
@@ -211,4 +209,8 @@ private:
 anvbuild::ListView* anvbuildCreateListView(anvbuild::ListActions* actions) {
     if (!qApp) return nullptr;
     return new anvbuild::ListWindowView(actions);
+}
+
+void anvbuildDestroyListView(anvbuild::ListView* view) {
+    delete view;
 }

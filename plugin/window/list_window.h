@@ -43,6 +43,8 @@ private:
 
 } // namespace anvbuild
 
-// The window module's export (see plugin/list_view.h).
+// The window module's exports (see plugin/list_view.h).
 extern "C" __attribute__((visibility("default"))) anvbuild::ListView*
 anvbuildCreateListView(anvbuild::ListActions* actions);
+extern "C" __attribute__((visibility("default"))) void
+anvbuildDestroyListView(anvbuild::ListView* view);

@@ -35,6 +35,16 @@ TEST(PluginFinding, NamesBecomeLibrariesInTheFoldersInOrder) {
     EXPECT_EQ(anvil::locatePlugin("gone", folders), "");
 }
 
+TEST(PluginBinding, TheStartsAnswerBecomesTheLinkLine) {
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {KEDGE_RUNNING, "KEDGE link -> anvbuild RUNNING\n"},
+        {KEDGE_STOPPED, "KEDGE link -> anvbuild FAILED @ StartDLLThread\n"},
+        {KEDGE_RUNNING_UNLINKED, "KEDGE link -> anvbuild LIMITED @ edit link unavailable\n"},
+    };
+    for (auto [answer, line] : cases)
+        EXPECT_EQ(anvil::linkStatusLine("anvbuild", answer), line) << answer;
+}
+
 TEST(PluginBinding, FailuresAreShownAndLeaveThePluginUnlinked) {
     RecorderWindow window;
     PluginModule missing;

@@ -61,7 +61,8 @@ public:
         EXPECT_EQ(ms, kIdlePollMs);
         timers.push_back(std::move(task));
     }
-    platform::WindowHandle listHandle() override { return 4321; }
+    platform::WindowHandle listHandle() override { return handle; }
+    void showLinkUnavailable() override { errors.push_back("link unavailable"); }
     std::string editorPath() override { return "/opt/quillet"; }
     std::string compilerName() override { return "gcc"; }
     void showError(const std::string& caption, platform::ReturnCode code) override {
@@ -78,7 +79,6 @@ public:
     void hideWindow() override { shown = false; }
     void setWaiting(bool w) override { waiting = w; }
     void showBox(const std::string&, const std::string&, bool) override {}
-    void destroy() override {}
 
     static std::string describe(const char* how, platform::WindowHandle to,
                                 const platform::WindowMessage& m) {
@@ -94,6 +94,7 @@ public:
     }
 
     int busyPolls = 0;
+    platform::WindowHandle handle = 4321;
     int idleAsks = 0;
     std::string projectPath = "/p/";
     platform::ReturnCode startResult = 0;
@@ -132,27 +133,26 @@ protected:
     ErrorList list{host};
 };
 
-TEST_F(ErrorListTest, AReportListsFilesOpensTheWindowAndKeepsTheFailedFlag) {
+TEST_F(ErrorListTest, AReportListsFilesOpensTheWindowAndEnablesTheMenuItem) {
     list.report(messages({"b.c:1:1: error: x", "a.c:2:2: warning: y", "cc1: warning: z",
-                          "b.c:3:1: note: w"}),
-                true);
+                          "b.c:3:1: note: w"}));
     EXPECT_EQ(host.files, (std::vector<std::string>{"a.c", "b.c"}));
     EXPECT_TRUE(host.shown);
     EXPECT_EQ(host.requests, (std::vector<int>{KEDGE_COLLECT_FILES}));
     EXPECT_TRUE(list.errorsPresent());
     EXPECT_EQ(host.compiler, "gcc");
-    // A successful build with messages shows them but leaves the menu item disabled.
-    list.report(messages({"a.c:2:2: warning: y"}), false);
-    EXPECT_FALSE(list.errorsPresent());
+    // A build that ended 0 with messages keeps the menu item too: its output may hold errors.
+    list.report(messages({"a.c:2:2: error: y"}));
+    EXPECT_TRUE(list.errorsPresent());
     // Messages without a file open nothing.
     host.shown = false;
-    list.report(messages({"cc1: warning: z"}), true);
+    list.report(messages({"cc1: warning: z"}));
     EXPECT_FALSE(host.shown);
     EXPECT_FALSE(list.errorsPresent());
 }
 
 TEST_F(ErrorListTest, ChoosingAFileWaitsForTheHostByTimerThenAsksForItsPath) {
-    list.report(messages({"b.c:1:1: error: x", "a.c:2:2: warning: y", "b.c:3:1: note: w"}), true);
+    list.report(messages({"b.c:1:1: error: x", "a.c:2:2: warning: y", "b.c:3:1: note: w"}));
     host.busyPolls = 2;
     list.chooseFile(1);
     EXPECT_EQ(host.messages, (std::vector<std::string>{"b.c:1:1: error: x", "b.c:3:1: note: w"}));
@@ -170,7 +170,7 @@ TEST_F(ErrorListTest, ChoosingAFileWaitsForTheHostByTimerThenAsksForItsPath) {
 }
 
 TEST_F(ErrorListTest, AStopEndsTheWaitForTheHost) {
-    list.report(messages({"a.c:2:2: warning: y"}), true);
+    list.report(messages({"a.c:2:2: warning: y"}));
     host.busyPolls = 1000;
     list.chooseFile(0);
     list.stop();
@@ -180,7 +180,7 @@ TEST_F(ErrorListTest, AStopEndsTheWaitForTheHost) {
 }
 
 TEST_F(ErrorListTest, TheLinkedEditorGoesToTheChosenMessage) {
-    list.report(messages({"a.c:12:5: error: x", "a.c:70000:3: error: far"}), true);
+    list.report(messages({"a.c:12:5: error: x", "a.c:70000:3: error: far"}));
     list.chooseFile(0);
     list.chooseMessage(0); // not linked yet: remembered
     EXPECT_TRUE(host.editor.empty());
@@ -198,7 +198,7 @@ TEST_F(ErrorListTest, TheLinkedEditorGoesToTheChosenMessage) {
 }
 
 TEST_F(ErrorListTest, GoToWaitsUntilTheEditorHasLoadedTheFile) {
-    list.report(messages({"a.c:1:1: error: x", "b.c:4:2: error: y"}), true);
+    list.report(messages({"a.c:1:1: error: x", "b.c:4:2: error: y"}));
     list.chooseFile(0);
     linkEditor();
     host.editor.clear();
@@ -216,7 +216,7 @@ TEST_F(ErrorListTest, GoToWaitsUntilTheEditorHasLoadedTheFile) {
 }
 
 TEST_F(ErrorListTest, AFileTheEditorDeclinedIsChosenBackWithoutALoad) {
-    list.report(messages({"a.c:1:1: error: x", "b.c:4:2: error: y"}), true);
+    list.report(messages({"a.c:1:1: error: x", "b.c:4:2: error: y"}));
     list.chooseFile(0);
     list.edit(); // a.c is the one shown in the editor
     linkEditor();
@@ -231,7 +231,7 @@ TEST_F(ErrorListTest, AFileTheEditorDeclinedIsChosenBackWithoutALoad) {
 }
 
 TEST_F(ErrorListTest, DoneClosesTheEditorAndLetsTheHostDiscardItsFiles) {
-    list.report(messages({"a.c:1:1: error: x"}), true);
+    list.report(messages({"a.c:1:1: error: x"}));
     list.chooseFile(0);
     linkEditor();
     host.requests.clear();
@@ -244,7 +244,7 @@ TEST_F(ErrorListTest, DoneClosesTheEditorAndLetsTheHostDiscardItsFiles) {
 }
 
 TEST_F(ErrorListTest, TheEditorClosingUnlinksAndOthersAreAcknowledged) {
-    list.report(messages({"a.c:1:1: error: x"}), true);
+    list.report(messages({"a.c:1:1: error: x"}));
     list.chooseFile(0);
     linkEditor();
     host.editor.clear();
@@ -261,13 +261,20 @@ TEST_F(ErrorListTest, TheEditorClosingUnlinksAndOthersAreAcknowledged) {
 }
 
 TEST_F(ErrorListTest, AnEditorThatCannotStartIsReported) {
-    list.report(messages({"a.c:1:1: error: x"}), true);
+    list.report(messages({"a.c:1:1: error: x"}));
     list.edit(); // no file chosen: nothing
     EXPECT_TRUE(host.started.empty());
     list.chooseFile(0);
     host.startResult = platform::rc::FileNotFound;
     list.edit();
     EXPECT_EQ(host.errors, (std::vector<std::string>{"@ DosStartSession 2"}));
+    // A list window that does not listen starts no editor (it could never link) and says why.
+    host.errors.clear();
+    host.started.clear();
+    host.handle = 0;
+    list.edit();
+    EXPECT_TRUE(host.started.empty());
+    EXPECT_EQ(host.errors, (std::vector<std::string>{"link unavailable"}));
 }
 
 } // namespace

@@ -88,8 +88,10 @@ void ErrorList::openList() {
     view()->showWindow();
 }
 
+// A choice made while the wait for the host goes on replaces the one waited for: keys typed on
+// in the list (Down, the letters of a name) keep choosing, and the last choice counts.
 void ErrorList::chooseFile(int index) {
-    if (waiting_ || stopped_ || index < 0 || index >= static_cast<int>(files_.size())) return;
+    if (stopped_ || index < 0 || index >= static_cast<int>(files_.size())) return;
     view()->setWaiting(true);
     view()->selectFile(index);
     chosenIndex_ = index;

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -17,6 +18,9 @@
 namespace anvbuild {
 
 namespace {
+
+// How long a newly shown window may take to be framed by the window manager.
+constexpr int kFramedMs = 150;
 
 QString text(const std::string& bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -76,14 +80,18 @@ ListWindow::ListWindow(ListActions* actions)
         int row = selectedRow(*messages_);
         if (!quiet_ && row >= 0) actions_->messageChosen(row);
     });
+    // Enter on a file chooses it too (again, when it is the one chosen).
+    connect(files_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { actions_->fileChosen(files_->row(item)); });
     connect(messages_, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { actions_->messageChosen(messages_->row(item)); });
     connect(edit_, &QPushButton::clicked, this, [this] { actions_->editChosen(); });
     connect(done_, &QPushButton::clicked, this, [this] { actions_->doneChosen(); });
 }
 
+// Esc while the window waits for the host does nothing, as Done does nothing then.
 void ListWindow::reject() {
-    actions_->doneChosen();
+    if (!waiting_) actions_->doneChosen();
 }
 
 void ListWindow::setFiles(const std::vector<std::string>& files) {
@@ -108,24 +116,44 @@ void ListWindow::setCompiler(const std::string& name) {
     compiler_->setText(text(name));
 }
 
+// The wait for the host after a file was chosen. The file list keeps the keyboard: keys typed
+// on in it (Down, the letters of a name) go on choosing, and the last choice counts. The
+// messages, Done and Esc wait; the focus comes back where it was when the wait took it.
 void ListWindow::setWaiting(bool waiting) {
-    setEnabled(!waiting);
-    if (waiting)
+    waiting_ = waiting;
+    QWidget* focus = focusWidget();
+    if (waiting && (focus == messages_ || focus == done_)) refocus_ = focus;
+    messages_->setEnabled(!waiting);
+    done_->setEnabled(!waiting);
+    if (waiting) {
         setCursor(Qt::WaitCursor);
-    else
-        unsetCursor();
+        return;
+    }
+    unsetCursor();
+    if (refocus_ && isActiveWindow()) refocus_->setFocus();
+    refocus_ = nullptr;
+}
+
+// Moves the frame, title bar included, to the top right corner of the screen's work area.
+void ListWindow::placeAtCorner() {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect area = screen->availableGeometry();
+    // A window's position is its frame's; its width is the frame's once the window manager has
+    // framed it.
+    move(area.x() + area.width() - frameGeometry().width(), area.y());
 }
 
 void ListWindow::showAtCorner() {
     if (!isVisible()) {
         adjustSize();
+        // Placed before it shows, so the window manager puts the frame there; the frame's size
+        // is known only once it is framed, so the place is made exact again then.
+        placeAtCorner();
         show();
-    }
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect area = screen->availableGeometry();
-        QRect frame = frameGeometry();
-        move(area.x() + area.width() - frame.width() + (x() - frame.x()), area.y() + y() - frame.y());
+        QTimer::singleShot(kFramedMs, this, [this] { placeAtCorner(); });
+    } else {
+        placeAtCorner();
     }
     raise();
     activateWindow();

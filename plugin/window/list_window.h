@@ -21,7 +21,8 @@ public:
     void selectFile(int index);
     void setCompiler(const std::string& name);
     void setWaiting(bool waiting);
-    // Shown at the top right corner of the screen, raised, with the focus.
+    // Shown at the top right corner of the screen (its frame, title bar included), raised, with
+    // the focus.
     void showAtCorner();
 
     QListWidget& fileList() { return *files_; }
@@ -32,13 +33,17 @@ protected:
     void reject() override;
 
 private:
+    void placeAtCorner();
+
     ListActions* actions_;
     QListWidget* files_;
     QListWidget* messages_;
     QPushButton* edit_;
     QPushButton* done_;
     QLabel* compiler_;
-    bool quiet_ = false; // a selection made for the logic, not by the user
+    bool quiet_ = false;   // a selection made for the logic, not by the user
+    bool waiting_ = false; // for the host: the file list stays usable, the rest waits
+    QWidget* refocus_ = nullptr; // had the focus when the wait disabled it
 };
 
 } // namespace anvbuild

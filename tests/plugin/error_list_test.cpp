@@ -159,14 +159,17 @@ TEST_F(ErrorListTest, ChoosingAFileWaitsForTheHostByTimerThenAsksForItsPath) {
     EXPECT_TRUE(host.waiting);
     EXPECT_FALSE(host.editEnabled);
     EXPECT_EQ(host.idleAsks, 1);
-    list.chooseFile(0); // the window is disabled meanwhile
+    // A choice made meanwhile (keys typed on in the list) replaces the one waited for.
+    list.chooseFile(0);
+    EXPECT_EQ(host.selected, 0);
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"a.c:2:2: warning: y"}));
     host.runTimers();
     EXPECT_EQ(host.idleAsks, 3);
     EXPECT_FALSE(host.waiting);
-    EXPECT_EQ(list.chosenPath(), "/p/b.c");
+    EXPECT_EQ(list.chosenPath(), "/p/a.c");
     EXPECT_TRUE(host.editEnabled);
     list.edit();
-    EXPECT_EQ(host.started, (std::vector<std::string>{"/opt/quillet", "-w4321", "/p/b.c"}));
+    EXPECT_EQ(host.started, (std::vector<std::string>{"/opt/quillet", "-w4321", "/p/a.c"}));
 }
 
 TEST_F(ErrorListTest, AStopEndsTheWaitForTheHost) {

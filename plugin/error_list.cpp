@@ -23,6 +23,7 @@ public:
     void showWindow() override {}
     void hideWindow() override {}
     void setWaiting(bool) override {}
+    void focusProgram(unsigned long) override {}
     void showBox(const std::string&, const std::string&, bool) override {}
 };
 
@@ -129,7 +130,10 @@ void ErrorList::hostIdle() {
     chosenPath_.assign(buffer.c_str());
     view()->setEditEnabled(!editorLinked());
     fileChosen_ = true;
-    if (!reselecting_ && editorLinked()) load(chosenPath_);
+    if (!reselecting_ && editorLinked()) {
+        load(chosenPath_);
+        focusEditor();
+    }
     reselecting_ = false;
     waiting_ = false;
     view()->setWaiting(false);
@@ -150,7 +154,15 @@ void ErrorList::load(const std::string& path) {
 void ErrorList::chooseMessage(int index) {
     if (index < 0 || index >= static_cast<int>(shown_.size())) return;
     selectedMessage_ = index;
-    if (editorLinked()) goTo(messages_[shown_[static_cast<std::size_t>(index)]]);
+    if (!editorLinked()) return;
+    goTo(messages_[shown_[static_cast<std::size_t>(index)]]);
+    focusEditor();
+}
+
+// The editor gets the focus after a load or a go-to the user asked for.
+void ErrorList::focusEditor() {
+    if (platform::WindowHandle editor = editor_.load())
+        view()->focusProgram(editor / platform::kWindowsPerProcess);
 }
 
 void ErrorList::goTo(const CompilerMessage& message) {

@@ -90,6 +90,7 @@ private:
     void hostIdle();
     void load(const std::string& path);
     void goTo(const CompilerMessage& message);
+    void focusEditor();
     void fillMessages();
     void acknowledge();
     ListView* view();

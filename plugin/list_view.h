@@ -32,6 +32,9 @@ public:
     virtual void hideWindow() = 0;
     // Disabled, with the wait pointer.
     virtual void setWaiting(bool waiting) = 0;
+    // Gives the focus to the main window of program `process` (the linked editor, after a load
+    // or a go-to), unless the user is moving through the lists with the keys.
+    virtual void focusProgram(unsigned long process) = 0;
     // A message box owned by the desktop; `warning` gives the exclamation icon, else the
     // critical one.
     virtual void showBox(const std::string& caption, const std::string& text, bool warning) = 0;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -13,7 +14,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
+#include <vector>
+
+#ifdef ANVBUILD_WINDOW_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace anvbuild {
 
@@ -21,6 +30,71 @@ namespace {
 
 // How long a newly shown window may take to be framed by the window manager.
 constexpr int kFramedMs = 150;
+
+#ifdef ANVBUILD_WINDOW_XCB
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return a;
+}
+
+// The 32-bit words of property `property` of `window` (at most `most`).
+std::vector<std::uint32_t> words(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                                 xcb_atom_t type, std::uint32_t most) {
+    std::vector<std::uint32_t> out;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, type, 0, most), nullptr);
+    if (reply && reply->format == 32) {
+        auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        out.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return out;
+}
+#endif
+
+} // namespace
+
+// An X client may not take the focus for another program's window, but it may ask the window
+// manager to activate one, as a pager does: a _NET_ACTIVE_WINDOW message with source
+// indication 2. The window is the topmost managed window of `process` (its _NET_WM_PID) that is
+// not a dialog of another (no WM_TRANSIENT_FOR). Elsewhere than on X11 nothing is done.
+void activateProgramWindow(unsigned long process) {
+#ifdef ANVBUILD_WINDOW_XCB
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return;
+    const xcb_atom_t stacking = atom(c, "_NET_CLIENT_LIST_STACKING");
+    const xcb_atom_t pid = atom(c, "_NET_WM_PID");
+    const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW");
+    std::vector<std::uint32_t> clients = words(c, screen->root, stacking, XCB_ATOM_WINDOW, 4096);
+    for (auto it = clients.rbegin(); it != clients.rend(); ++it) {
+        std::vector<std::uint32_t> owner = words(c, *it, pid, XCB_ATOM_CARDINAL, 1);
+        if (owner.empty() || owner[0] != process) continue;
+        if (!words(c, *it, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1).empty()) continue;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = *it;
+        message.type = active;
+        message.data.data32[0] = 2; // from a pager: the user asked for it
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+        return;
+    }
+#else
+    (void)process;
+#endif
+}
+
+namespace {
 
 QString text(const std::string& bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -42,7 +116,7 @@ void fill(QListWidget& list, const std::vector<std::string>& lines) {
 ListWindow::ListWindow(ListActions* actions)
     : QDialog(nullptr, Qt::Window), actions_(actions), files_(new QListWidget(this)),
       messages_(new QListWidget(this)), edit_(new QPushButton("Edit selected file", this)),
-      done_(new QPushButton("Done", this)), compiler_(new QLabel(this)) {
+      done_(new QPushButton("Done", this)), compiler_(new QLabel(this)), framed_(new QTimer(this)) {
     setObjectName(QString::number(kListDialog));
     setWindowTitle("List of Errors");
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -51,6 +125,10 @@ ListWindow::ListWindow(ListActions* actions)
     edit_->setObjectName(QString::number(kEditButton));
     done_->setObjectName(QString::number(kDoneButton));
     compiler_->setObjectName(QString::number(kCompilerText));
+    // A timer of the window's own (not a free single shot), so nothing of this module is left
+    // pending once the window is gone and the module closed.
+    framed_->setSingleShot(true);
+    connect(framed_, &QTimer::timeout, this, &ListWindow::placeAtCorner);
     edit_->setAutoDefault(false);
     done_->setAutoDefault(false);
     edit_->setEnabled(false);
@@ -85,6 +163,10 @@ ListWindow::ListWindow(ListActions* actions)
             [this](QListWidgetItem* item) { actions_->fileChosen(files_->row(item)); });
     connect(messages_, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { actions_->messageChosen(messages_->row(item)); });
+    files_->installEventFilter(this);
+    messages_->installEventFilter(this);
+    files_->viewport()->installEventFilter(this);
+    messages_->viewport()->installEventFilter(this);
     connect(edit_, &QPushButton::clicked, this, [this] { actions_->editChosen(); });
     connect(done_, &QPushButton::clicked, this, [this] { actions_->doneChosen(); });
 }
@@ -134,6 +216,22 @@ void ListWindow::setWaiting(bool waiting) {
     refocus_ = nullptr;
 }
 
+// Which way the user chooses: a click or Enter asks for the editor, moving the selection with
+// the keys (arrows, the letters of a name) browses and keeps the keys in the list.
+bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        browsing_ = key != Qt::Key_Return && key != Qt::Key_Enter;
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        browsing_ = false;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ListWindow::focusProgram(unsigned long process) {
+    if (!browsing_) activateProgramWindow(process);
+}
+
 // Moves the frame, title bar included, to the top right corner of the screen's work area.
 void ListWindow::placeAtCorner() {
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -151,7 +249,7 @@ void ListWindow::showAtCorner() {
         // is known only once it is framed, so the place is made exact again then.
         placeAtCorner();
         show();
-        QTimer::singleShot(kFramedMs, this, [this] { placeAtCorner(); });
+        framed_->start(kFramedMs);
     } else {
         placeAtCorner();
     }
@@ -197,6 +295,9 @@ public:
     }
     void setWaiting(bool waiting) override {
         onWindow([waiting](ListWindow& w) { w.setWaiting(waiting); });
+    }
+    void focusProgram(unsigned long process) override {
+        onWindow([process](ListWindow& w) { w.focusProgram(process); });
     }
     void showBox(const std::string& caption, const std::string& message, bool warning) override {
         post([caption, message, warning] {

@@ -78,6 +78,7 @@ public:
     void showWindow() override { shown = true; }
     void hideWindow() override { shown = false; }
     void setWaiting(bool w) override { waiting = w; }
+    void focusProgram(unsigned long process) override { focused.push_back(process); }
     void showBox(const std::string&, const std::string&, bool) override {}
 
     static std::string describe(const char* how, platform::WindowHandle to,
@@ -107,6 +108,7 @@ public:
     std::vector<std::string> files, messages;
     int selected = -1;
     bool editEnabled = false, shown = false, waiting = false;
+    std::vector<unsigned long> focused;
     std::string compiler;
 };
 
@@ -192,7 +194,10 @@ TEST_F(ErrorListTest, TheLinkedEditorGoesToTheChosenMessage) {
     const std::string near = FakeHost::describe(
         "send", kEditor, {el::kCommandMessage, el::kGotoPosition, el::packPosition(12, 4)});
     EXPECT_EQ(host.editor, (std::vector<std::string>{near}));
+    EXPECT_TRUE(host.focused.empty()) << "the editor that just linked has the focus already";
     list.chooseMessage(1); // a line beyond 16 bits travels in the exchange block
+    // A chosen message gives the editor (its process) the focus.
+    EXPECT_EQ(host.focused, (std::vector<unsigned long>{kEditor / platform::kWindowsPerProcess}));
     EXPECT_EQ(host.exchange, "70000,2");
     EXPECT_EQ(host.editor.back(),
               FakeHost::describe("send", kEditor,

@@ -111,9 +111,10 @@ TEST(PluginWindow, TheListOpensALinkedEditorAtTheMessage) {
     ASSERT_TRUE(files && messages && edit);
     ASSERT_EQ(files->count(), 1);
     EXPECT_EQ(files->item(0)->text().toStdString(), dir.file("main.c"));
+    // Its frame at the corner, once the window is framed.
     QRect area = list->screen()->availableGeometry();
-    EXPECT_EQ(list->frameGeometry().right(), area.right());
-    EXPECT_EQ(list->frameGeometry().top(), area.top());
+    EXPECT_TRUE(waitUntil([&] { return list->frameGeometry().topRight() == area.topRight(); }, 5000))
+        << list->frameGeometry().right() << "," << list->frameGeometry().top();
     EXPECT_EQ(window->plugin().statistics()[2], "");
 
     // The File menu's "Error List" is enabled after a failed build.

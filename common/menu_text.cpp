@@ -12,4 +12,8 @@ QString menuText(std::string_view text) {
     return out;
 }
 
+QString plainMenuText(std::string_view text) {
+    return qtText(text).remove(QLatin1Char('~'));
+}
+
 } // namespace common

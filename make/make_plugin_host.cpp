@@ -26,17 +26,22 @@ bool isFile(const std::string& path) {
 
 } // namespace
 
-std::string locatePlugin(const std::string& name, const std::vector<std::string>& folders) {
+std::vector<std::string> pluginCandidates(const std::string& name,
+                                          const std::vector<std::string>& folders) {
     if (name.empty()) return {};
-    if (name.find('/') != std::string::npos) return isFile(name) ? name : std::string();
+    if (name.find('/') != std::string::npos) return {name};
     std::string file = "lib" + name + ".so";
     std::transform(file.begin(), file.end(), file.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const std::string& folder : folders) {
-        if (folder.empty()) continue;
-        std::string candidate = platform::joinPath(folder, file);
+    std::vector<std::string> candidates;
+    for (const std::string& folder : folders)
+        if (!folder.empty()) candidates.push_back(platform::joinPath(folder, file));
+    return candidates;
+}
+
+std::string locatePlugin(const std::string& name, const std::vector<std::string>& folders) {
+    for (const std::string& candidate : pluginCandidates(name, folders))
         if (isFile(candidate)) return candidate;
-    }
     return {};
 }
 
@@ -46,8 +51,11 @@ std::vector<std::string> pluginFolders(const std::string& libraryFolder) {
     return {own, platform::joinPath(own, libraryFolder)};
 }
 
-std::string linkStatusLine(const std::string& name, bool running) {
-    return "KEDGE link -> " + name + (running ? " RUNNING\n" : " FAILED @ StartDLLThread\n");
+std::string linkStatusLine(const std::string& name, std::int32_t answer) {
+    const char* state = answer == KEDGE_RUNNING_UNLINKED ? " LIMITED @ edit link unavailable\n"
+                        : answer != KEDGE_STOPPED        ? " RUNNING\n"
+                                                         : " FAILED @ StartDLLThread\n";
+    return "KEDGE link -> " + name + state;
 }
 
 bool PluginModule::load(const std::string& name, const std::vector<std::string>& folders,
@@ -55,7 +63,13 @@ bool PluginModule::load(const std::string& name, const std::vector<std::string>&
     name_ = name;
     std::string path = locatePlugin(name, folders);
     if (path.empty()) {
-        showSystemError(window, name, platform::rc::FileNotFound);
+        // Which files were looked for, so a misspelt name or a missing install shows itself.
+        std::string text = platform::returnCodeText(platform::rc::FileNotFound);
+        std::vector<std::string> tried = pluginCandidates(name, folders);
+        for (std::size_t i = 0; i < tried.size(); ++i)
+            text += (i == 0 ? " Looked for " : ", ") + tried[i];
+        if (!tried.empty()) text += ".";
+        window.messageBox(text, name, mb::Ok | mb::Error);
         return false;
     }
     // The plug-in keeps its own symbols to itself: nothing it defines replaces the host's.
@@ -105,8 +119,8 @@ bool PluginModule::start(KedgeHandle frame, EngineWindow& window) {
     if (!bound_) return false;
     linked_ = 1;
     start_(frame, module_, &linked_, &threadId_);
+    window.status(linkStatusLine(name_, linked_));
     if (linked_ != 0) linked_ = 1;
-    window.status(linkStatusLine(name_, linked()));
     return linked();
 }
 

@@ -12,16 +12,21 @@
 
 namespace anvil {
 
-// The library file for a -E value: the value itself when it holds a "/", else
-// lib<value in lower case>.so in the first of `folders` that has it. Empty when none has it.
+// The files a -E value may name, in the order they are looked for: the value itself when it
+// holds a "/", else lib<value in lower case>.so in each of `folders`.
+std::vector<std::string> pluginCandidates(const std::string& name,
+                                          const std::vector<std::string>& folders);
+// The first of the candidates that exists; empty when none does.
 std::string locatePlugin(const std::string& name, const std::vector<std::string>& folders);
 
 // Where a program of the suite looks for plug-ins: its own folder, then the suite's library
 // folder (`libraryFolder`, relative to the program's folder).
 std::vector<std::string> pluginFolders(const std::string& libraryFolder);
 
-// "KEDGE link -> <name> RUNNING" or "... FAILED @ StartDLLThread", each with its line end.
-std::string linkStatusLine(const std::string& name, bool running);
+// The start entry's answer as a Status line: "KEDGE link -> <name> RUNNING", "... FAILED @
+// StartDLLThread", or, for a plug-in that runs without its edit link, "... LIMITED @ edit link
+// unavailable" (its builds work, but no editor can link to its window).
+std::string linkStatusLine(const std::string& name, std::int32_t answer);
 
 class PluginModule {
 public:
@@ -32,8 +37,10 @@ public:
     PluginModule& operator=(const PluginModule&) = delete;
 
     // Loads the library and binds its five entries through its ordinal table. A failure is
-    // shown as a system-error box through `window` (the load's with the reason as its caption,
-    // each missing entry with "@ QueryProcAdd 'fn...'"); true when all five are bound.
+    // shown as a system-error box through `window` (a library not found with the name as its
+    // caption and the files looked for after the text, one that does not load with the reason
+    // as its caption, each missing entry with "@ QueryProcAdd 'fn...'"); true when all five
+    // are bound.
     bool load(const std::string& name, const std::vector<std::string>& folders,
               EngineWindow& window);
     // StartDLLThread with the host's frame window; its answer decides whether the plug-in is

@@ -180,11 +180,14 @@ WindowHandle windowHandle(pid_t process, unsigned windowNumber) {
     return WindowHandle(process) * kWindowsPerProcess + (windowNumber % kWindowsPerProcess);
 }
 
-ReturnCode linkFolder(std::string& out) {
+std::string linkFolderName() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = runtime && runtime[0] == '/'
-                             ? std::string(runtime) + "/westholm"
-                             : "/tmp/westholm-" + std::to_string(::geteuid());
+    return runtime && runtime[0] == '/' ? std::string(runtime) + "/westholm"
+                                        : "/tmp/westholm-" + std::to_string(::geteuid());
+}
+
+ReturnCode linkFolder(std::string& out) {
+    const std::string folder = linkFolderName();
     if (::mkdir(folder.c_str(), 0700) == 0) {
         // A restrictive umask may have taken the owner's own bits away.
         if (::chmod(folder.c_str(), 0700) != 0) return fromErrno(errno);
@@ -258,8 +261,17 @@ ReturnCode WindowListener::listenAt(const std::string& path, WindowHandle handle
         address = buildingAddress;
     }
     const std::string& bound = renamed ? building : path;
+    // The socket is the owner's alone (0600) whatever the umask: the mode an unbound socket
+    // carries is the one bind gives it (less the umask), so it is never wider, even for a
+    // moment; the mode is set again once bound, where a umask took the owner's own bits.
+    if (::fchmod(s.fd, 0600) != 0) return fromErrno(errno);
     if (::bind(s.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return fromErrno(errno);
+    if (::chmod(bound.c_str(), 0600) != 0) {
+        ReturnCode code = fromErrno(errno);
+        ::unlink(bound.c_str());
+        return code;
+    }
     ScopedFd poller{::epoll_create1(EPOLL_CLOEXEC)};
     epoll_event event{};
     event.events = EPOLLIN;

@@ -35,6 +35,8 @@ struct WindowMessage {
 // than a real folder of this user with mode 0700 there is refused with 5, so no other user can
 // plant or read a socket in it.
 ReturnCode linkFolder(std::string& out);
+// The folder's name alone, unchecked (for messages that say which folder was refused).
+std::string linkFolderName();
 // The socket path of window `handle` (206 when it would not fit a socket address).
 ReturnCode windowSocketPath(WindowHandle handle, std::string& out);
 

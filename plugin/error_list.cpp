@@ -29,8 +29,8 @@ public:
     void showWindow() override {}
     void hideWindow() override {}
     void setWaiting(bool) override {}
+    void focusProgram(unsigned long) override {}
     void showBox(const std::string&, const std::string&, bool) override {}
-    void destroy() override {}
 };
 
 NoView noView;
@@ -68,7 +68,7 @@ void ErrorList::fillMessages() {
     view()->setMessages(shownMessages());
 }
 
-void ErrorList::report(std::vector<CompilerMessage> messages, bool failed) {
+void ErrorList::report(std::vector<CompilerMessage> messages) {
     messages_ = std::move(messages);
     files_ = messageFiles(messages_);
     fileChosen_ = false;
@@ -87,7 +87,7 @@ void ErrorList::report(std::vector<CompilerMessage> messages, bool failed) {
     view()->setCompiler(host_.compilerName());
     if (files_.empty()) return;
     if (view_) openList();
-    errorsPresent_ = failed;
+    errorsPresent_ = true;
 }
 
 void ErrorList::openList() {
@@ -95,8 +95,10 @@ void ErrorList::openList() {
     view()->showWindow();
 }
 
+// A choice made while the wait for the host goes on replaces the one waited for: keys typed on
+// in the list (Down, the letters of a name) keep choosing, and the last choice counts.
 void ErrorList::chooseFile(int index) {
-    if (waiting_ || stopped_ || index < 0 || index >= static_cast<int>(files_.size())) return;
+    if (stopped_ || index < 0 || index >= static_cast<int>(files_.size())) return;
     view()->setWaiting(true);
     view()->selectFile(index);
     chosenIndex_ = index;
@@ -148,7 +150,10 @@ void ErrorList::hostIdle() {
     }
     fileChosen_ = true;
     view()->setEditEnabled(!editorLinked() && editable());
-    if (!reselecting_ && editorLinked() && !chosenPath_.empty()) load(chosenPath_);
+    if (!reselecting_ && editorLinked() && !chosenPath_.empty()) {
+        load(chosenPath_);
+        focusEditor();
+    }
     reselecting_ = false;
     waiting_ = false;
     view()->setWaiting(false);
@@ -169,7 +174,15 @@ void ErrorList::load(const std::string& path) {
 void ErrorList::chooseMessage(int index) {
     if (index < 0 || index >= static_cast<int>(shown_.size())) return;
     selectedMessage_ = index;
-    if (editorLinked()) goTo(messages_[shown_[static_cast<std::size_t>(index)]]);
+    if (!editorLinked()) return;
+    goTo(messages_[shown_[static_cast<std::size_t>(index)]]);
+    focusEditor();
+}
+
+// The editor gets the focus after a load or a go-to the user asked for.
+void ErrorList::focusEditor() {
+    if (platform::WindowHandle editor = editor_.load())
+        view()->focusProgram(editor / platform::kWindowsPerProcess);
 }
 
 // A display column (TABs to the next multiple of 8, characters by the cells they take) becomes
@@ -204,7 +217,7 @@ void ErrorList::edit() {
     if (!editable() || stopped_) return;
     platform::WindowHandle list = host_.listHandle();
     if (list == 0) {
-        host_.showError("@ DosStartSession", platform::rc::InvalidHandle, {});
+        host_.showLinkUnavailable();
         return;
     }
     std::string editor = host_.editorPath();

@@ -46,6 +46,8 @@ public:
     virtual void after(int ms, std::function<void()> task) = 0;
     // The list window's handle on the window bus (0 when it does not listen).
     virtual platform::WindowHandle listHandle() = 0;
+    // Tells the user that no editor can link to the list (its window does not listen).
+    virtual void showLinkUnavailable() = 0;
     virtual std::string editorPath() = 0;
     virtual std::string compilerName() = 0;
     // An error box: the caption, and the code's text after `subject` (the name of what failed)
@@ -65,9 +67,10 @@ public:
     // The window that shows the list; it is given the whole state at once.
     void attachView(ListView* view);
 
-    // A build's messages (ReportDLLErrors). The window opens when a message names a file; the
-    // "Error List" item is enabled when the build failed too.
-    void report(std::vector<CompilerMessage> messages, bool failed);
+    // A build's messages (ReportDLLErrors). The window opens when a message names a file, and
+    // the "Error List" item is enabled while it does, whether the build failed or not (a run
+    // can end 0 with errors in its output).
+    void report(std::vector<CompilerMessage> messages);
     // Menu item 2700: the host collects the project's files, the window opens.
     void openList();
     void chooseFile(int index);
@@ -98,6 +101,7 @@ private:
     bool editable() const { return fileChosen_ && !chosenPath_.empty(); }
     // The message's column as the editor counts it: bytes on the line in the file.
     std::uint32_t editorColumn(const CompilerMessage& message) const;
+    void focusEditor();
     void fillMessages();
     void acknowledge();
     ListView* view();

@@ -180,6 +180,9 @@ typedef struct KedgeMenuItem {
 
 /* ---- the plug-in's entries */
 
+/* The start entry's answer in its running flag: not running; running; or running without the
+   edit link (its window cannot listen on the window bus, so no editor can link to it). */
+enum { KEDGE_STOPPED = 0, KEDGE_RUNNING = 1, KEDGE_RUNNING_UNLINKED = 2 };
 typedef void (*KedgeStartEntry)(KedgeHandle frame, void* module, int32_t* running,
                                 uint32_t* threadId);
 typedef int32_t (*KedgeKillEntry)(int32_t ignored);

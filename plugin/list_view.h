@@ -32,11 +32,12 @@ public:
     virtual void hideWindow() = 0;
     // Disabled, with the wait pointer.
     virtual void setWaiting(bool waiting) = 0;
+    // Gives the focus to the main window of program `process` (the linked editor, after a load
+    // or a go-to), unless the user is moving through the lists with the keys.
+    virtual void focusProgram(unsigned long process) = 0;
     // A message box owned by the desktop; `warning` gives the exclamation icon, else the
     // critical one.
     virtual void showBox(const std::string& caption, const std::string& text, bool warning) = 0;
-    // Ends the window; called once, on the GUI thread. The object is deleted afterwards.
-    virtual void destroy() = 0;
 };
 
 // What the user does in the window. Called on the GUI thread; the plug-in queues it for its own
@@ -50,10 +51,14 @@ public:
     virtual void doneChosen() = 0;
 };
 
-// The window module's one export: makes the window (hidden, at the top right of the screen) on
-// the GUI thread and returns at once.
+// The window module's two exports. The first makes the window (hidden, at the top right of the
+// screen) on the GUI thread and returns at once. The second, called once on the GUI thread when
+// nothing calls the view any more, ends the window with what was queued for it and deletes the
+// view; after it nothing of the module is in use, and the module may be closed.
 using CreateListView = ListView* (*)(ListActions* actions);
 inline constexpr char kCreateListViewName[] = "anvbuildCreateListView";
+using DestroyListView = void (*)(ListView* view);
+inline constexpr char kDestroyListViewName[] = "anvbuildDestroyListView";
 inline constexpr char kWindowModuleName[] = "libanvbuild-window.so";
 
 } // namespace anvbuild

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <utility>
 
 #include <dlfcn.h>
 #include <sys/syscall.h>
@@ -44,9 +45,14 @@ PluginCore::PluginCore(CoreConfig config) : config_(std::move(config)) {}
 PluginCore::~PluginCore() {
     // A host that never stopped the plug-in: the thread ends, the window is left to the host.
     if (thread_.joinable()) {
-        if (loop_) loop_->requestStop();
+        if (std::shared_ptr<Session> s = session()) s->loop.requestStop();
         thread_.join();
     }
+}
+
+std::shared_ptr<PluginCore::Session> PluginCore::session() const {
+    std::lock_guard lock(sessionMutex_);
+    return session_;
 }
 
 // ---- the entries
@@ -62,10 +68,13 @@ void PluginCore::start(KedgeHandle frame, void* module, std::int32_t* running,
         menuWindow_ = 0;
         kedgeSend(frame, KEDGE_WM_QUERY, kedgeWords(KEDGE_QUERY_WINDOW, KEDGE_WINDOW_MENU),
                   reinterpret_cast<std::uintptr_t>(&menuWindow_));
-        loop_ = std::make_unique<EventLoop>();
-        list_ = std::make_unique<ErrorList>(static_cast<ListHost&>(*this));
+        auto fresh = std::make_shared<Session>(static_cast<ListHost&>(*this));
+        {
+            std::lock_guard lock(sessionMutex_);
+            session_ = fresh;
+        }
         startState_ = StartState::Starting;
-        thread_ = std::thread(&PluginCore::threadMain, this);
+        thread_ = std::thread(&PluginCore::threadMain, this, fresh);
         std::unique_lock lock(startMutex_);
         bool answered = startChanged_.wait_for(lock, std::chrono::milliseconds(kStartWaitMs), [this] {
             return startState_ != StartState::Starting;
@@ -74,33 +83,54 @@ void PluginCore::start(KedgeHandle frame, void* module, std::int32_t* running,
             // Too late counts as failed: a thread that gets ready now ends at once.
             startState_ = StartState::Failed;
             lock.unlock();
-            loop_->requestStop();
+            fresh->loop.requestStop();
             thread_.join();
             running_ = 0;
         }
     }
-    if (running) *running = running_.load();
+    // Running, but without the edit link: the host says so instead of a plain "RUNNING".
+    if (running) *running = running_.load() && linkUnavailable() ? KEDGE_RUNNING_UNLINKED
+                                                                  : running_.load();
     if (threadId) *threadId = threadId_.load();
 }
 
+// The stop, in an order that is safe whatever other threads do meanwhile: calls of the other
+// entries that are under way end first (and later ones find the plug-in stopped); the thread
+// closes a linked editor and ends; the session stays, so a late post finds a loop that has
+// ended; then the window and its module go, on the host's thread.
 std::int32_t PluginCore::kill() {
+    std::unique_lock gate(entryGate_);
     if (!running_.load()) return 0;
-    loop_->post([this] { list_->stop(); });
-    loop_->requestStop();
+    std::shared_ptr<Session> s = session();
+    s->loop.post([list = &s->list] { list->stop(); });
+    s->loop.requestStop();
     running_ = 0;
+    gate.unlock();
     thread_.join();
-    // The window goes on the host's thread, which is the GUI thread where there is one.
-    if (ListView* view = view_.exchange(nullptr)) {
-        view->destroy();
-        delete view;
-    }
-    list_.reset();
-    loop_.reset();
+    destroyWindow();
     return 1;
 }
 
-void PluginCore::reportErrors(KedgeHandle window, KedgeShareDescriptor* output,
-                              std::int32_t failed) {
+// On the host's thread, which is the GUI thread where there is one: the module ends its window
+// (and what it had queued for it), then it is closed.
+void PluginCore::destroyWindow() {
+    ListView* view = nullptr;
+    {
+        std::lock_guard lock(viewMutex_);
+        view = std::exchange(view_, nullptr);
+    }
+    if (view && windowModule_) {
+        if (auto destroy = reinterpret_cast<DestroyListView>(
+                ::dlsym(windowModule_, kDestroyListViewName)))
+            destroy(view);
+    }
+    if (windowModule_) ::dlclose(std::exchange(windowModule_, nullptr));
+}
+
+// Whether the run failed does not matter: a run can end 0 with errors in its output, and the
+// list is offered whenever it has messages.
+void PluginCore::reportErrors(KedgeHandle window, KedgeShareDescriptor* output, std::int32_t) {
+    std::shared_lock gate(entryGate_);
     if (!running_.load() || !output) return;
     hostWindow_ = window ? window : frame_.load();
     std::vector<CompilerMessage> messages = scanMessages(*output);
@@ -108,8 +138,9 @@ void PluginCore::reportErrors(KedgeHandle window, KedgeShareDescriptor* output,
         printMessages(messages);
         return;
     }
-    loop_->post([this, messages = std::move(messages), failed]() mutable {
-        list_->report(std::move(messages), failed != 0);
+    std::shared_ptr<Session> s = session();
+    s->loop.post([list = &s->list, messages = std::move(messages)]() mutable {
+        list->report(std::move(messages));
     });
 }
 
@@ -133,26 +164,30 @@ void PluginCore::printMessages(const std::vector<CompilerMessage>& messages) {
 
 std::int32_t PluginCore::reportFunc(KedgeHostServices* services, const char* text,
                                     std::int32_t pass) {
-    if (!services) return 0;
+    std::shared_lock gate(entryGate_);
+    if (!services || !running_.load()) return 0;
     services_ = services;
     return anvbuild::reportFunc(*this, *services, text, pass);
 }
 
 void PluginCore::reportStat(char* size, char* alloc, char* link) {
+    std::shared_lock gate(entryGate_);
+    std::shared_ptr<Session> s = session();
     const bool on = running_.load() != 0;
     std::size_t used = on ? memory_.length() + exchangeText_.load() : 0;
     std::size_t committed = on ? memory_.committed() + el::kExchangeSize : 0;
     if (size) std::snprintf(size, KEDGE_STAT_TEXT_SIZE, "size = %#.4zx", used);
     if (alloc) std::snprintf(alloc, KEDGE_STAT_TEXT_SIZE, "alloc = %#.4zx", committed);
     if (link) std::snprintf(link, KEDGE_STAT_TEXT_SIZE, "%s",
-                            on && list_ && list_->editorLinked() ? "Edit Linked" : "");
+                            on && s && s->list.editorLinked() ? "Edit Linked" : "");
 }
 
 void PluginCore::onThread(const std::function<void(ErrorList&)>& task) {
-    if (!running_.load()) return;
+    std::shared_ptr<Session> s = session();
+    if (!running_.load() || !s) return;
     std::promise<void> done;
-    loop_->post([&] {
-        task(*list_);
+    s->loop.post([&] {
+        task(s->list);
         done.set_value();
     });
     done.get_future().wait();
@@ -160,7 +195,7 @@ void PluginCore::onThread(const std::function<void(ErrorList&)>& task) {
 
 // ---- the thread
 
-void PluginCore::threadMain() {
+void PluginCore::threadMain(std::shared_ptr<Session> session) {
     threadId_ = static_cast<std::uint32_t>(::syscall(SYS_gettid));
     // False when the start has already been given up.
     auto report = [this](StartState state) {
@@ -183,16 +218,17 @@ void PluginCore::threadMain() {
         return;
     }
     exchangeText_ = 0;
-    // Without the socket the list still works; starting an editor says why it cannot.
-    listener_.listen(config_.windowNumber);
+    // Only a list window has editors to link. Without the socket the list still works: the
+    // host's status line says so, and "Edit selected file" says why no editor can link.
+    linkFailure_ = menuWindow_ == 0 ? platform::rc::NoError : listener_.listen(config_.windowNumber);
     running_ = 1;
     if (report(StartState::Ready)) {
-        createWindow();
-        loop_->run(&listener_, [this](const platform::WindowMessage& m, bool) {
-            return list_->editorMessage(m);
-        });
+        createWindow(session->list);
+        session->loop.run(&listener_, [list = &session->list](const platform::WindowMessage& m,
+                                                              bool) { return list->editorMessage(m); });
     }
     running_ = 0;
+    linkFailure_ = platform::rc::NoError;
 
     listener_.close();
     exchange_.release();
@@ -203,7 +239,7 @@ void PluginCore::threadMain() {
 
 // The list window: made hidden by the window module, its menu item added to the host's File
 // menu, and announced to the host. Only when the host has windows.
-void PluginCore::createWindow() {
+void PluginCore::createWindow(ErrorList& list) {
     if (menuWindow_ == 0) return;
     std::string path = config_.windowModule.empty()
                            ? platform::joinPath(ownFolder(), kWindowModuleName)
@@ -221,8 +257,11 @@ void PluginCore::createWindow() {
         showError("@ WinLoadDlg", rc::InvalidHandle);
         return;
     }
-    view_ = view;
-    list_->attachView(view);
+    {
+        std::lock_guard lock(viewMutex_);
+        view_ = view;
+    }
+    list.attachView(view);
     KedgeMenuItem file{};
     if (!kedgeSend(menuWindow_, KEDGE_MM_QUERYITEM, kedgeWords(kHostFileMenu, 1),
                    reinterpret_cast<std::uintptr_t>(&file)) ||
@@ -244,21 +283,27 @@ void PluginCore::createWindow() {
 std::intptr_t PluginCore::listWindowProc(KedgeWindow* window, std::uint32_t message,
                                          std::uintptr_t mp1, std::uintptr_t mp2) {
     PluginCore* core = reinterpret_cast<ListRecord*>(window)->core;
-    if (!core->running_.load() || !core->list_) return 0;
+    std::shared_ptr<Session> s = core->session();
+    if (!core->running_.load() || !s) return 0;
     const std::uint32_t id = mp1 & 0xFFFF;
     if (message == KEDGE_WM_INITMENU && id == kHostFileMenu) {
-        std::uint32_t disabled = core->list_->errorsPresent() ? 0 : KEDGE_MIA_DISABLED;
+        std::uint32_t disabled = s->list.errorsPresent() ? 0 : KEDGE_MIA_DISABLED;
         kedgeSend(mp2, KEDGE_MM_SETITEMATTR, kedgeWords(kErrorListItem, 1),
                   kedgeWords(KEDGE_MIA_DISABLED, disabled));
     } else if (message == KEDGE_WM_COMMAND && id == kErrorListItem) {
-        core->loop_->post([core] { core->list_->openList(); });
+        s->loop.post([list = &s->list] { list->openList(); });
     }
     return 0;
 }
 
-void PluginCore::showPluginError(const std::string& caption, const std::string& text) {
-    if (ListView* view = view_.load())
-        view->showBox(caption, text, false);
+void PluginCore::showPluginError(const std::string& caption, platform::ReturnCode code) {
+    showBox(caption, platform::returnCodeText(code));
+}
+
+void PluginCore::showBox(const std::string& caption, const std::string& text) {
+    std::lock_guard lock(viewMutex_);
+    if (view_)
+        view_->showBox(caption, text, false);
     else
         writeError(caption + ": " + text + "\n");
 }
@@ -266,7 +311,7 @@ void PluginCore::showPluginError(const std::string& caption, const std::string& 
 void PluginCore::showError(const std::string& caption, platform::ReturnCode code,
                            const std::string& subject) {
     std::string text = platform::returnCodeText(code);
-    showPluginError(caption, subject.empty() ? text : subject + ": " + text);
+    showBox(caption, subject.empty() ? text : subject + ": " + text);
 }
 
 // The make utility runs its command file in its own current folder, which is this process's.
@@ -276,6 +321,15 @@ std::string PluginCore::runFolder() {
 
 void PluginCore::statusLine(const std::string& text) {
     sendHost(KEDGE_WM_REQUEST, KEDGE_STATUS_TEXT, reinterpret_cast<std::uintptr_t>(text.c_str()));
+}
+
+// "Edit selected file" while the list window does not listen: no editor could link to it.
+void PluginCore::showLinkUnavailable() {
+    showBox("Edit link unavailable",
+            "No editor can link to this list: its window cannot listen in " +
+                platform::linkFolderName() + " (" + platform::returnCodeText(linkFailure_.load()) +
+                "). That folder must be a folder of yours, not a link, that only you may use "
+                "(mode 0700).");
 }
 
 // ---- names set by the directives
@@ -314,10 +368,15 @@ void PluginCore::postEditor(platform::WindowHandle editor, const platform::Windo
 // sends meanwhile is handled, so the two never wait for each other.
 void PluginCore::sendEditor(platform::WindowHandle editor, const platform::WindowMessage& m) {
     std::uint32_t answer = 0;
+    std::shared_ptr<Session> s = session();
     platform::sendMessage(editor, m, answer, 5000, &listener_,
-                          [this](const platform::WindowMessage& in, bool) {
-                              return list_->editorMessage(in);
+                          [list = &s->list](const platform::WindowMessage& in, bool) {
+                              return list->editorMessage(in);
                           });
+}
+
+void PluginCore::after(int ms, std::function<void()> task) {
+    session()->loop.after(ms, std::move(task));
 }
 
 platform::ReturnCode PluginCore::startEditor(const std::vector<std::string>& argv) {
@@ -342,19 +401,23 @@ std::uint32_t PluginCore::exchangePosition(std::uint32_t line, std::uint32_t col
 // ---- the user's choices in the window, queued for the thread
 
 void PluginCore::fileChosen(int index) {
-    loop_->post([this, index] { list_->chooseFile(index); });
+    std::shared_ptr<Session> s = session();
+    s->loop.post([list = &s->list, index] { list->chooseFile(index); });
 }
 
 void PluginCore::messageChosen(int index) {
-    loop_->post([this, index] { list_->chooseMessage(index); });
+    std::shared_ptr<Session> s = session();
+    s->loop.post([list = &s->list, index] { list->chooseMessage(index); });
 }
 
 void PluginCore::editChosen() {
-    loop_->post([this] { list_->edit(); });
+    std::shared_ptr<Session> s = session();
+    s->loop.post([list = &s->list] { list->edit(); });
 }
 
 void PluginCore::doneChosen() {
-    loop_->post([this] { list_->done(); });
+    std::shared_ptr<Session> s = session();
+    s->loop.post([list = &s->list] { list->done(); });
 }
 
 } // namespace anvbuild

@@ -19,7 +19,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 
@@ -52,6 +54,9 @@ public:
     void reportStat(char* size, char* alloc, char* link);
 
     bool running() const { return running_.load() != 0; }
+    // The thread runs but the list window cannot listen on the window bus, so no editor can
+    // link to it.
+    bool linkUnavailable() const { return linkFailure_.load() != platform::rc::NoError; }
     // The list window as the host addresses it (WM_INITMENU and WM_COMMAND of item 2700).
     KedgeHandle listWindow() { return reinterpret_cast<KedgeHandle>(&listRecord_); }
     // Runs `task` on the plug-in's thread and waits for it (tests).
@@ -62,12 +67,23 @@ private:
         KedgeWindow base;
         PluginCore* core;
     };
+    // One run of the thread: its queue and the list's logic. A run's session stays until the
+    // next start or the core's end, so a thread that still holds it after the stop (a late
+    // report, a click) posts into a loop that has ended, and nothing is queued any more.
+    struct Session {
+        explicit Session(ListHost& host) : list(host) {}
+        EventLoop loop;
+        ErrorList list;
+    };
+    std::shared_ptr<Session> session() const;
     static std::intptr_t listWindowProc(KedgeWindow* window, std::uint32_t message,
                                         std::uintptr_t mp1, std::uintptr_t mp2);
-    void threadMain();
-    void createWindow();
+    void threadMain(std::shared_ptr<Session> session);
+    void createWindow(ErrorList& list);
+    void destroyWindow();
     void printMessages(const std::vector<CompilerMessage>& messages);
-    void showPluginError(const std::string& caption, const std::string& text);
+    void showPluginError(const std::string& caption, platform::ReturnCode code);
+    void showBox(const std::string& caption, const std::string& text);
 
     // FunctionHost
     BuildMemory& buildMemory() override { return memory_; }
@@ -75,7 +91,7 @@ private:
     void setCompiler(std::string name) override;
     void setEditor(std::string path) override;
     void showError(std::string_view caption, platform::ReturnCode code) override {
-        showPluginError(std::string(caption), platform::returnCodeText(code));
+        showPluginError(std::string(caption), code);
     }
     // ListHost
     std::intptr_t sendHost(std::uint32_t message, std::uintptr_t mp1, std::uintptr_t mp2) override;
@@ -84,8 +100,9 @@ private:
     platform::ReturnCode startEditor(const std::vector<std::string>& argv) override;
     std::uint32_t exchangeName(const std::string& name) override;
     std::uint32_t exchangePosition(std::uint32_t line, std::uint32_t column) override;
-    void after(int ms, std::function<void()> task) override { loop_->after(ms, std::move(task)); }
+    void after(int ms, std::function<void()> task) override;
     platform::WindowHandle listHandle() override { return listener_.handle(); }
+    void showLinkUnavailable() override;
     std::string editorPath() override;
     std::string compilerName() override;
     void showError(const std::string& caption, platform::ReturnCode code,
@@ -119,9 +136,21 @@ private:
     std::uint32_t exchangeId_ = 0;
     std::atomic<std::size_t> exchangeText_{0}; // the length of the text in the exchange block
     platform::WindowListener listener_;
-    std::unique_ptr<EventLoop> loop_;
-    std::unique_ptr<ErrorList> list_;
-    std::atomic<ListView*> view_{nullptr}; // read by the build functions' error boxes
+    // Why the list window does not listen (0 when it does, or when there is no list window).
+    std::atomic<platform::ReturnCode> linkFailure_{platform::rc::NoError};
+
+    mutable std::mutex sessionMutex_;
+    std::shared_ptr<Session> session_;
+    // The entries that other threads call (ReportDLLFunc on the host's worker, the statistics)
+    // hold this shared while they work with the thread's memory; the stop takes it alone, so
+    // nothing is released under a call that is still running.
+    std::shared_mutex entryGate_;
+
+    // The window, made by the window module on the plug-in's thread and ended through the
+    // module on the host's thread at the stop; the module is closed after it. Error boxes from
+    // any thread use the view under its mutex.
+    std::mutex viewMutex_;
+    ListView* view_ = nullptr;
     void* windowModule_ = nullptr;
     ListRecord listRecord_{{&PluginCore::listWindowProc}, this};
 

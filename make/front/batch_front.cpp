@@ -156,7 +156,7 @@ int runBatch(const CommandLine& line, const std::string& runPath,
     window.flush();
 
     if (window.failed()) return kExitAborted;
-    if (!loaded) return kExitNoProject;
+    if (!loaded || plugin.failed()) return kExitNoProject;
     if (engine.aborted() || !archived) return kExitAborted;
     int code = engine.lastExitCode();
     return code > 0 && code < 255 ? code : code == 0 ? 0 : kExitAborted;

@@ -19,10 +19,14 @@ KedgeHandle BatchPlugin::window(int which) {
 }
 
 void BatchPlugin::start(const std::string& name, const std::vector<std::string>& folders) {
-    if (!module_.load(name, folders, engineWindow_)) return;
+    if (!module_.load(name, folders, engineWindow_)) {
+        failed_ = true;
+        return;
+    }
     requests_.setLinked(true);
     if (!module_.start(handle(), engineWindow_)) {
         requests_.setLinked(false);
+        failed_ = true;
         return;
     }
     engine_.linkPlugin(module_.entries(handle()));

@@ -22,6 +22,9 @@ public:
     // KillDLLThread; the requests are refused from then on.
     void stop();
     bool linked() const { return module_.linked(); }
+    // The plug-in asked for could not be loaded, bound or started: the work went on without it,
+    // but a batch run must not end as if nothing was missing.
+    bool failed() const { return failed_; }
 
 private:
     struct Window {
@@ -43,6 +46,7 @@ private:
     PluginModule module_;
     PluginRequests requests_;
     Window window_;
+    bool failed_ = false;
 };
 
 } // namespace anvil

@@ -12,7 +12,9 @@ namespace anvil {
 
 // Exit codes of the program.
 inline constexpr int kExitBadCommandLine = platform::kExitBadCommandLine; // 87, as quillet
-inline constexpr int kExitNoProject = 2; // no current folder, or the make file did not load
+// No current folder, the make file did not load, or (batch mode) the plug-in named by -E could
+// not be loaded or started.
+inline constexpr int kExitNoProject = 2;
 inline constexpr int kExitAborted = 255;
 
 struct CommandLine {

@@ -17,8 +17,8 @@ to date and runs it with the shell, showing the output as it arrives.</p>
 <b>Results</b> window (bottom) shows the commands of a test make, or the commands and output
 of a run. Press <b>Esc</b> to stop a make or a run.</p>
 <p>Command line: <code>anvil [-I file] [-V file] [-E plug-in] [-R|-A] [-T] [-S] [-X] [-B]
-make-file [variables-file]</code>. <code>-E</code> names a plug-in (not loaded by this build),
-<code>-R</code> makes right after loading, <code>-A</code> makes all,
+make-file [variables-file]</code>. <code>-E</code> names a plug-in
+(<code>-E anvbuild</code> loads the <a href="panel:800">build plug-in</a>), <code>-R</code> makes right after loading, <code>-A</code> makes all,
 <code>-T</code> makes every make a test make, <code>-S</code> starts minimized, <code>-X</code>
 ends the program after a successful make, <code>-B</code> runs without a window.</p>
 <p>See <a href="panel:700">the make language</a>, <a href="panel:100">File</a>,
@@ -131,6 +131,13 @@ start with <code>@</code>. The run goes on after a failed command; end a command
 <code>cc -c '$_defpath/main.c'</code>.</p>
 <p>The whole language is described in <code>docs/anvil.md</code>, and
 <code>examples/hello/hello.mak</code> shows a complete project.</p>)"},
+    {800, "Build plug-in", R"(<p><code>-E anvbuild</code> loads the build plug-in. It adds
+<code>^build(target, commands, force){ source; }</code>, a make that finds the headers its
+sources include in double quotes by itself, <code>^defCompiler(name);</code> and
+<code>^defEditor(path);</code> (the editor it starts, quillet by default). After a run it lists
+the compiler's messages in its window <b>List of Errors</b>: choose a file, then a message, and
+<b>Edit selected file</b> opens the editor there; <b>File &gt; Error List</b> shows the window
+again. It is described in <code>docs/anvbuild.md</code>.</p>)"},
     {602, "Using help", R"(<p>Click a link to go to another panel. Press F1 while a menu item is
 highlighted to see its panel. <a href="panel:0">Help contents</a> lists all panels.</p>)"},
 };

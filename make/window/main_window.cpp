@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -381,11 +382,10 @@ void MainWindow::start() {
     relayout();
     plugin_->start();
     if (!engine_->usable()) return;
-    includeShown_ = line_.includeFile;
+    includeShown_ = fullName(line_.includeFile);
     bool loaded = engine_->loadProject(line_.makeFile, line_.includeFile, line_.variablesFile);
     if (loaded) {
-        std::string full = platform::resolvePath(runPath_, line_.makeFile);
-        makeFile_ = full.empty() ? line_.makeFile : full;
+        makeFile_ = fullName(line_.makeFile);
         updateTitle();
         if (line_.minimized) showMinimized();
         startJob([this] { engine_->getvars(); });
@@ -412,7 +412,7 @@ void MainWindow::openMakeFile(bool append) {
         includeShown_ = path;
     } else {
         bridge_.clearStatus();
-        includeShown_ = line_.includeFile;
+        includeShown_ = fullName(line_.includeFile);
         if (!engine_->loadProject(path, line_.includeFile, line_.variablesFile)) {
             makeFile_.clear();
             updateTitle();
@@ -501,6 +501,14 @@ void MainWindow::showHelp(int panel) {
     help_->present();
 }
 
+// A file named on the command line, shown by its full name (resolved against the folder anvil
+// started in), as the engine reads it.
+std::string MainWindow::fullName(const std::string& name) const {
+    if (name.empty()) return name;
+    std::string full = platform::resolvePath(runPath_, name);
+    return full.empty() ? name : full;
+}
+
 // ---- layout and title
 
 OutputField& MainWindow::editTarget() {
@@ -563,6 +571,8 @@ std::string MainWindow::resultsText() {
 }
 
 int MainWindow::messageBox(std::string_view text, std::string_view caption, int style) {
+    // Nobody is there to answer while the program ends for a signal.
+    if (exiting_) return common::firstButton(style);
     return common::messageBox(this, caption, text, style);
 }
 
@@ -596,6 +606,20 @@ int MainWindow::exitCode() const {
     return fatal_ || engine_->aborted() ? kExitAborted : 0;
 }
 
+void MainWindow::closeForExitSignal() {
+    exiting_ = true;
+    // Each is asked once: a dialog that stays until its work has ended (the dependencies
+    // search) goes when the job, stopped by the close, ends.
+    for (QWidget* popup = QApplication::activePopupWidget(); popup;
+         popup = QApplication::activePopupWidget()) {
+        if (!popup->close()) break;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
+    close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (archive_->running()) {
         status("SORRY-> you must abandon backup/restore before leaving\n");
@@ -616,6 +640,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     plugin_->stop();
     bridge_.drain();
     event->accept();
+    if (whenClosed_) whenClosed_();
 }
 
 void MainWindow::changeEvent(QEvent* event) {

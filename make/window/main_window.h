@@ -77,6 +77,15 @@ public:
     // 255 when the last pass or run was aborted or the program failed, else 0.
     int exitCode() const;
 
+    // SIGTERM, SIGINT or SIGHUP: the program ends as the user's close would, whatever is open.
+    // Menus and modal dialogs close as Esc closes them (a box gives its Esc answer), boxes the
+    // work asks for from now on get their first button, and the window closes (a running job
+    // is stopped first, as Esc does); the plug-in's windows go with it.
+    void closeForExitSignal();
+    // Called once the window has closed, to end the program (also when other windows, such as
+    // a plug-in's box, are still open).
+    void whenClosed(std::function<void()> ended) { whenClosed_ = std::move(ended); }
+
     // A menu command as if it was chosen; ignored when the item is not enabled now.
     void command(int id);
     void refreshMenus();
@@ -141,6 +150,7 @@ private:
     void interrupt();
     OutputField& editTarget();
     void placeWindow();
+    std::string fullName(const std::string& name) const;
 
     CommandLine line_;
     std::string runPath_;
@@ -163,6 +173,8 @@ private:
     bool closeWhenIdle_ = false;
     bool fatal_ = false;
     bool escPressedHere_ = false; // the last Esc went down in this window, not a dialog or menu
+    bool exiting_ = false;        // closing for an exit signal
+    std::function<void()> whenClosed_;
     QPointer<StatisticsDialog> statistics_;
     QPointer<MakeDataViewer> viewer_;
     QPointer<HelpWindow> help_;

@@ -3,6 +3,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -61,6 +62,12 @@ void OutputField::resizeEvent(QResizeEvent* event) {
 
 // Moving the cursor with the keys or selecting with the mouse scrolls the view too.
 void OutputField::keyPressEvent(QKeyEvent* event) {
+    // Alt with a key is a command (an accelerator or a menu's mnemonic), never typing: one that
+    // means nothing here goes on to the window instead of putting its letter into the field.
+    if (event->modifiers() & Qt::AltModifier && !event->text().isEmpty()) {
+        event->ignore();
+        return;
+    }
     int before = verticalScrollBar()->value();
     QPlainTextEdit::keyPressEvent(event);
     if (verticalScrollBar()->value() != before) userScrolled();

@@ -27,17 +27,19 @@ int runWindow(const CommandLine& line, const std::string& runPath, char* program
     QApplication::setApplicationName("anvil");
     QApplication::setWindowIcon(anvilPixmap(32));
 
-    // SIGTERM, SIGINT and SIGHUP close the window as the user would (a running job is stopped).
     platform::installExitHandling();
-    QSocketNotifier exitSignals(platform::exitSignalFd(), QSocketNotifier::Read);
-    QObject::connect(&exitSignals, &QSocketNotifier::activated, [] {
-        while (platform::takeExitSignal() != 0) {
-        }
-        QApplication::closeAllWindows();
-    });
-
     platform::Profile profile(platform::Profile::userProfilePath());
     MainWindow window(line, runPath, profile, {}, pluginFolders(libraryFolder));
+    // The program ends when its window has closed, whatever else is open then.
+    window.whenClosed([] { QCoreApplication::exit(0); });
+    // SIGTERM, SIGINT and SIGHUP close the window as the user would (a running job is stopped),
+    // with every dialog and the plug-in's windows.
+    QSocketNotifier exitSignals(platform::exitSignalFd(), QSocketNotifier::Read);
+    QObject::connect(&exitSignals, &QSocketNotifier::activated, [&window] {
+        while (platform::takeExitSignal() != 0) {
+        }
+        window.closeForExitSignal();
+    });
     window.show();
     QTimer::singleShot(0, &window, [&window] { window.start(); });
     QApplication::exec();

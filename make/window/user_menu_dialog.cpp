@@ -14,7 +14,7 @@ namespace anvil {
 UserMenuDialog::UserMenuDialog(const UserMenu& menu, StateSink setState, QWidget* parent)
     : QDialog(parent), setState_(std::move(setState)) {
     setObjectName(QString::number(kUserMenuDialogId));
-    setWindowTitle(QString::fromStdString(menu.title));
+    setWindowTitle(common::plainMenuText(menu.title));
     DialogUnits du(font());
     const int n = static_cast<int>(menu.items.size());
     // Measured from the top: item i starts 10 + 10 i units down, above the Ok button.

@@ -4,17 +4,95 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
-#include <memory>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#ifdef ANVBUILD_WINDOW_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace anvbuild {
+
+namespace {
+
+// How long a newly shown window may take to be framed by the window manager.
+constexpr int kFramedMs = 150;
+
+#ifdef ANVBUILD_WINDOW_XCB
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return a;
+}
+
+// The 32-bit words of property `property` of `window` (at most `most`).
+std::vector<std::uint32_t> words(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                                 xcb_atom_t type, std::uint32_t most) {
+    std::vector<std::uint32_t> out;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, type, 0, most), nullptr);
+    if (reply && reply->format == 32) {
+        auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        out.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return out;
+}
+#endif
+
+} // namespace
+
+// An X client may not take the focus for another program's window, but it may ask the window
+// manager to activate one, as a pager does: a _NET_ACTIVE_WINDOW message with source
+// indication 2. The window is the topmost managed window of `process` (its _NET_WM_PID) that is
+// not a dialog of another (no WM_TRANSIENT_FOR). Elsewhere than on X11 nothing is done.
+void activateProgramWindow(unsigned long process) {
+#ifdef ANVBUILD_WINDOW_XCB
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return;
+    const xcb_atom_t stacking = atom(c, "_NET_CLIENT_LIST_STACKING");
+    const xcb_atom_t pid = atom(c, "_NET_WM_PID");
+    const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW");
+    std::vector<std::uint32_t> clients = words(c, screen->root, stacking, XCB_ATOM_WINDOW, 4096);
+    for (auto it = clients.rbegin(); it != clients.rend(); ++it) {
+        std::vector<std::uint32_t> owner = words(c, *it, pid, XCB_ATOM_CARDINAL, 1);
+        if (owner.empty() || owner[0] != process) continue;
+        if (!words(c, *it, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1).empty()) continue;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = *it;
+        message.type = active;
+        message.data.data32[0] = 2; // from a pager: the user asked for it
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+        return;
+    }
+#else
+    (void)process;
+#endif
+}
 
 namespace {
 
@@ -38,7 +116,7 @@ void fill(QListWidget& list, const std::vector<std::string>& lines) {
 ListWindow::ListWindow(ListActions* actions)
     : QDialog(nullptr, Qt::Window), actions_(actions), files_(new QListWidget(this)),
       messages_(new QListWidget(this)), edit_(new QPushButton("Edit selected file", this)),
-      done_(new QPushButton("Done", this)), compiler_(new QLabel(this)) {
+      done_(new QPushButton("Done", this)), compiler_(new QLabel(this)), framed_(new QTimer(this)) {
     setObjectName(QString::number(kListDialog));
     setWindowTitle("List of Errors");
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -47,6 +125,10 @@ ListWindow::ListWindow(ListActions* actions)
     edit_->setObjectName(QString::number(kEditButton));
     done_->setObjectName(QString::number(kDoneButton));
     compiler_->setObjectName(QString::number(kCompilerText));
+    // A timer of the window's own (not a free single shot), so nothing of this module is left
+    // pending once the window is gone and the module closed.
+    framed_->setSingleShot(true);
+    connect(framed_, &QTimer::timeout, this, &ListWindow::placeAtCorner);
     edit_->setAutoDefault(false);
     done_->setAutoDefault(false);
     edit_->setEnabled(false);
@@ -76,14 +158,22 @@ ListWindow::ListWindow(ListActions* actions)
         int row = selectedRow(*messages_);
         if (!quiet_ && row >= 0) actions_->messageChosen(row);
     });
+    // Enter on a file chooses it too (again, when it is the one chosen).
+    connect(files_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { actions_->fileChosen(files_->row(item)); });
     connect(messages_, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { actions_->messageChosen(messages_->row(item)); });
+    files_->installEventFilter(this);
+    messages_->installEventFilter(this);
+    files_->viewport()->installEventFilter(this);
+    messages_->viewport()->installEventFilter(this);
     connect(edit_, &QPushButton::clicked, this, [this] { actions_->editChosen(); });
     connect(done_, &QPushButton::clicked, this, [this] { actions_->doneChosen(); });
 }
 
+// Esc while the window waits for the host does nothing, as Done does nothing then.
 void ListWindow::reject() {
-    actions_->doneChosen();
+    if (!waiting_) actions_->doneChosen();
 }
 
 void ListWindow::setFiles(const std::vector<std::string>& files) {
@@ -108,24 +198,60 @@ void ListWindow::setCompiler(const std::string& name) {
     compiler_->setText(text(name));
 }
 
+// The wait for the host after a file was chosen. The file list keeps the keyboard: keys typed
+// on in it (Down, the letters of a name) go on choosing, and the last choice counts. The
+// messages, Done and Esc wait; the focus comes back where it was when the wait took it.
 void ListWindow::setWaiting(bool waiting) {
-    setEnabled(!waiting);
-    if (waiting)
+    waiting_ = waiting;
+    QWidget* focus = focusWidget();
+    if (waiting && (focus == messages_ || focus == done_)) refocus_ = focus;
+    messages_->setEnabled(!waiting);
+    done_->setEnabled(!waiting);
+    if (waiting) {
         setCursor(Qt::WaitCursor);
-    else
-        unsetCursor();
+        return;
+    }
+    unsetCursor();
+    if (refocus_ && isActiveWindow()) refocus_->setFocus();
+    refocus_ = nullptr;
+}
+
+// Which way the user chooses: a click or Enter asks for the editor, moving the selection with
+// the keys (arrows, the letters of a name) browses and keeps the keys in the list.
+bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        browsing_ = key != Qt::Key_Return && key != Qt::Key_Enter;
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        browsing_ = false;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ListWindow::focusProgram(unsigned long process) {
+    if (!browsing_) activateProgramWindow(process);
+}
+
+// Moves the frame, title bar included, to the top right corner of the screen's work area.
+void ListWindow::placeAtCorner() {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect area = screen->availableGeometry();
+    // A window's position is its frame's; its width is the frame's once the window manager has
+    // framed it.
+    move(area.x() + area.width() - frameGeometry().width(), area.y());
 }
 
 void ListWindow::showAtCorner() {
     if (!isVisible()) {
         adjustSize();
+        // Placed before it shows, so the window manager puts the frame there; the frame's size
+        // is known only once it is framed, so the place is made exact again then.
+        placeAtCorner();
         show();
-    }
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect area = screen->availableGeometry();
-        QRect frame = frameGeometry();
-        move(area.x() + area.width() - frame.width() + (x() - frame.x()), area.y() + y() - frame.y());
+        framed_->start(kFramedMs);
+    } else {
+        placeAtCorner();
     }
     raise();
     activateWindow();
@@ -135,10 +261,15 @@ void ListWindow::showAtCorner() {
 namespace {
 
 // The plug-in's calls, posted to the GUI thread in order; the window may be gone by then.
+// They are posted to a receiver of the view's own on the GUI thread, so ending the view removes
+// what is still queued, and nothing of this module is left in the GUI thread's queue when the
+// module is closed.
 class ListWindowView : public ListView {
 public:
-    explicit ListWindowView(ListActions* actions) : state_(std::make_shared<State>()) {
-        post([actions](State& s) { s.window = new ListWindow(actions); });
+    explicit ListWindowView(ListActions* actions) : receiver_(new QObject) {
+        // Made on the plug-in's thread; it receives on the GUI thread.
+        receiver_->moveToThread(qApp->thread());
+        post([this, actions] { window_ = new ListWindow(actions); });
     }
 
     void setFiles(const std::vector<std::string>& files) override {
@@ -165,43 +296,39 @@ public:
     void setWaiting(bool waiting) override {
         onWindow([waiting](ListWindow& w) { w.setWaiting(waiting); });
     }
+    void focusProgram(unsigned long process) override {
+        onWindow([process](ListWindow& w) { w.focusProgram(process); });
+    }
     void showBox(const std::string& caption, const std::string& message, bool warning) override {
-        post([caption, message, warning](State&) {
+        post([caption, message, warning] {
             auto* box = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Critical,
                                         text(caption), text(message), QMessageBox::Ok);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->show();
         });
     }
-    void destroy() override {
-        state_->gone = true;
-        delete state_->window.data();
+
+    // On the GUI thread, when nothing calls the view any more: the window goes, and with the
+    // receiver every call still queued for it.
+    ~ListWindowView() override {
+        delete window_.data();
+        delete receiver_;
     }
 
 private:
-    struct State {
-        QPointer<ListWindow> window;
-        bool gone = false;
-    };
-
     template <typename Work>
     void post(Work work) {
-        std::shared_ptr<State> state = state_;
-        QMetaObject::invokeMethod(
-            qApp,
-            [state, work] {
-                if (!state->gone) work(*state);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(receiver_, std::move(work), Qt::QueuedConnection);
     }
     template <typename Work>
     void onWindow(Work work) {
-        post([work](State& s) {
-            if (s.window) work(*s.window);
+        post([this, work] {
+            if (window_) work(*window_);
         });
     }
 
-    std::shared_ptr<State> state_;
+    QObject* receiver_;
+    QPointer<ListWindow> window_; // touched on the GUI thread only
 };
 
 } // namespace
@@ -211,4 +338,8 @@ private:
 anvbuild::ListView* anvbuildCreateListView(anvbuild::ListActions* actions) {
     if (!qApp) return nullptr;
     return new anvbuild::ListWindowView(actions);
+}
+
+void anvbuildDestroyListView(anvbuild::ListView* view) {
+    delete view;
 }

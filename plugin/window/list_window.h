@@ -9,8 +9,12 @@
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QTimer;
 
 namespace anvbuild {
+
+// Asks the window manager to activate program `process`'s main window (X11 only).
+void activateProgramWindow(unsigned long process);
 
 class ListWindow : public QDialog {
 public:
@@ -21,7 +25,11 @@ public:
     void selectFile(int index);
     void setCompiler(const std::string& name);
     void setWaiting(bool waiting);
-    // Shown at the top right corner of the screen, raised, with the focus.
+    // Asks the window manager to activate program `process`'s main window, unless the last
+    // choice here came by moving through a list with the keys (the keys go on in the list).
+    void focusProgram(unsigned long process);
+    // Shown at the top right corner of the screen (its frame, title bar included), raised, with
+    // the focus.
     void showAtCorner();
 
     QListWidget& fileList() { return *files_; }
@@ -30,19 +38,28 @@ public:
 protected:
     // Closing the window (Esc, its close button) is "Done".
     void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeAtCorner();
+
     ListActions* actions_;
     QListWidget* files_;
     QListWidget* messages_;
     QPushButton* edit_;
     QPushButton* done_;
     QLabel* compiler_;
-    bool quiet_ = false; // a selection made for the logic, not by the user
+    QTimer* framed_; // places the window again once the window manager has framed it
+    bool quiet_ = false;   // a selection made for the logic, not by the user
+    bool waiting_ = false; // for the host: the file list stays usable, the rest waits
+    bool browsing_ = false; // the last choice moved a list's selection with the keys
+    QWidget* refocus_ = nullptr; // had the focus when the wait disabled it
 };
 
 } // namespace anvbuild
 
-// The window module's export (see plugin/list_view.h).
+// The window module's exports (see plugin/list_view.h).
 extern "C" __attribute__((visibility("default"))) anvbuild::ListView*
 anvbuildCreateListView(anvbuild::ListActions* actions);
+extern "C" __attribute__((visibility("default"))) void
+anvbuildDestroyListView(anvbuild::ListView* view);

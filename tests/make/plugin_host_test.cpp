@@ -35,6 +35,16 @@ TEST(PluginFinding, NamesBecomeLibrariesInTheFoldersInOrder) {
     EXPECT_EQ(anvil::locatePlugin("gone", folders), "");
 }
 
+TEST(PluginBinding, TheStartsAnswerBecomesTheLinkLine) {
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {KEDGE_RUNNING, "KEDGE link -> anvbuild RUNNING\n"},
+        {KEDGE_STOPPED, "KEDGE link -> anvbuild FAILED @ StartDLLThread\n"},
+        {KEDGE_RUNNING_UNLINKED, "KEDGE link -> anvbuild LIMITED @ edit link unavailable\n"},
+    };
+    for (auto [answer, line] : cases)
+        EXPECT_EQ(anvil::linkStatusLine("anvbuild", answer), line) << answer;
+}
+
 TEST(PluginBinding, FailuresAreShownAndLeaveThePluginUnlinked) {
     RecorderWindow window;
     PluginModule missing;
@@ -42,6 +52,13 @@ TEST(PluginBinding, FailuresAreShownAndLeaveThePluginUnlinked) {
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].caption, "gone");
     EXPECT_EQ(window.boxes[0].text, "The system cannot find the file specified.");
+    window.reset();
+    // The files looked for are named, so a misspelt name or a missing install shows itself.
+    EXPECT_FALSE(missing.load("Gone", {"/a", "/b/c"}, window));
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].caption, "Gone");
+    EXPECT_EQ(window.boxes[0].text, "The system cannot find the file specified. "
+                                    "Looked for /a/libgone.so, /b/c/libgone.so.");
     window.reset();
 
     PluginModule partial;

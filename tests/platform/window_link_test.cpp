@@ -121,6 +121,26 @@ TEST(WindowLink, SentMessagesAreAnsweredAndPostedOnesDelivered) {
                                                          "4116 1 2 sent"}));
 }
 
+TEST(WindowLink, TheSocketIsTheOwnersAloneWhateverTheUmask) {
+    for (mode_t mask : {0000, 0022, 0077, 0277}) {
+        SCOPED_TRACE(mask);
+        mode_t before = ::umask(mask);
+        WindowListener listener;
+        ReturnCode code = listener.listen(2);
+        ::umask(before);
+        ASSERT_EQ(code, 0u);
+        struct stat st;
+        ASSERT_EQ(::lstat(listener.path().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        // Usable too: a umask that takes the owner's bits does not lock the owner out.
+        Receiver receiver(listener);
+        std::uint32_t answer = 0;
+        EXPECT_EQ(sendMessage(listener.handle(), {1, 2, 3}, answer, 5000), 0u);
+        EXPECT_EQ(answer, 5u);
+    }
+}
+
 TEST(WindowLink, NoWindowAtAHandleIsReported) {
     std::uint32_t answer = 0;
     EXPECT_EQ(sendMessage(windowHandle(::getpid(), 15), {1, 2, 3}, answer, 1000),

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +60,48 @@ TEST(PluginThread, AThreadThatCannotReserveItsMemoryReportsFailure) {
     EXPECT_EQ(running, 0);
     EXPECT_FALSE(core.running());
     EXPECT_EQ(core.kill(), 0);
+}
+
+// A host with windows: its frame names a menu bar, so the plug-in makes a list window (its
+// module is not found here, which only costs a box line) and listens for editors.
+std::intptr_t frameWithWindows(KedgeWindow*, std::uint32_t message, std::uintptr_t mp1,
+                               std::uintptr_t mp2) {
+    if (message != KEDGE_WM_QUERY || (mp1 & 0xFFFF) != KEDGE_QUERY_WINDOW) return 0;
+    const KedgeHandle menuBar = 1;
+    std::memcpy(reinterpret_cast<void*>(mp2), &menuBar, sizeof menuBar);
+    return sizeof menuBar;
+}
+
+// The builds work without the edit link, so the plug-in runs; but it says that no editor can
+// link, and the host's Status line does not claim a plain "RUNNING".
+TEST(PluginThread, AnUnusableLinkFolderIsReportedAsRunningUnlinked) {
+    const std::string folder = platform::linkFolderName();
+    const std::string real = folder + ".elsewhere";
+    ASSERT_EQ(::mkdir(real.c_str(), 0700), 0);
+    struct Case {
+        const char* what;
+        bool refused;
+    };
+    for (Case c : {Case{"a private folder", false}, Case{"a link to one", true}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder);
+        if (c.refused) {
+            ASSERT_EQ(::symlink(real.c_str(), folder.c_str()), 0);
+        }
+        CoreConfig config = smallCore();
+        config.windowModule = "/nowhere/libanvbuild-window.so";
+        PluginCore core(config);
+        KedgeWindow frame{&frameWithWindows};
+        std::int32_t running = 0;
+        std::uint32_t thread = 0;
+        core.start(reinterpret_cast<KedgeHandle>(&frame), nullptr, &running, &thread);
+        EXPECT_EQ(running, c.refused ? KEDGE_RUNNING_UNLINKED : KEDGE_RUNNING);
+        EXPECT_EQ(core.linkUnavailable(), c.refused);
+        EXPECT_EQ(core.kill(), 1);
+        EXPECT_FALSE(core.linkUnavailable());
+    }
+    ::unlink(folder.c_str());
+    ::rmdir(real.c_str());
 }
 
 TEST(PluginThread, EntriesWithoutARunningThreadDoNothing) {

@@ -63,7 +63,8 @@ public:
         EXPECT_EQ(ms, kIdlePollMs);
         timers.push_back(std::move(task));
     }
-    platform::WindowHandle listHandle() override { return 4321; }
+    platform::WindowHandle listHandle() override { return handle; }
+    void showLinkUnavailable() override { errors.push_back("link unavailable"); }
     std::string editorPath() override { return "/opt/quillet"; }
     std::string compilerName() override { return "gcc"; }
     void showError(const std::string& caption, platform::ReturnCode code,
@@ -83,8 +84,8 @@ public:
     void showWindow() override { shown = true; }
     void hideWindow() override { shown = false; }
     void setWaiting(bool w) override { waiting = w; }
+    void focusProgram(unsigned long process) override { focused.push_back(process); }
     void showBox(const std::string&, const std::string&, bool) override {}
-    void destroy() override {}
 
     static std::string describe(const char* how, platform::WindowHandle to,
                                 const platform::WindowMessage& m) {
@@ -100,6 +101,7 @@ public:
     }
 
     int busyPolls = 0;
+    platform::WindowHandle handle = 4321;
     int idleAsks = 0;
     std::string projectPath = "/p/";
     bool projectKnows = true; // the host finds every name among the project's files
@@ -115,6 +117,7 @@ public:
     std::vector<std::string> files, messages;
     int selected = -1;
     bool editEnabled = false, shown = false, waiting = false;
+    std::vector<unsigned long> focused;
     std::string compiler;
 };
 
@@ -141,45 +144,47 @@ protected:
     ErrorList list{host};
 };
 
-TEST_F(ErrorListTest, AReportListsFilesOpensTheWindowAndKeepsTheFailedFlag) {
+TEST_F(ErrorListTest, AReportListsFilesOpensTheWindowAndEnablesTheMenuItem) {
     list.report(messages({"b.c:1:1: error: x", "a.c:2:2: warning: y", "cc1: warning: z",
-                          "b.c:3:1: note: w"}),
-                true);
+                          "b.c:3:1: note: w"}));
     EXPECT_EQ(host.files, (std::vector<std::string>{"a.c", "b.c"}));
     EXPECT_TRUE(host.shown);
     EXPECT_EQ(host.requests, (std::vector<int>{KEDGE_COLLECT_FILES}));
     EXPECT_TRUE(list.errorsPresent());
     EXPECT_EQ(host.compiler, "gcc");
-    // A successful build with messages shows them but leaves the menu item disabled.
-    list.report(messages({"a.c:2:2: warning: y"}), false);
-    EXPECT_FALSE(list.errorsPresent());
+    // A build that ended 0 with messages keeps the menu item too: its output may hold errors.
+    list.report(messages({"a.c:2:2: error: y"}));
+    EXPECT_TRUE(list.errorsPresent());
     // Messages without a file open nothing.
     host.shown = false;
-    list.report(messages({"cc1: warning: z"}), true);
+    list.report(messages({"cc1: warning: z"}));
     EXPECT_FALSE(host.shown);
     EXPECT_FALSE(list.errorsPresent());
 }
 
 TEST_F(ErrorListTest, ChoosingAFileWaitsForTheHostByTimerThenAsksForItsPath) {
-    list.report(messages({"b.c:1:1: error: x", "a.c:2:2: warning: y", "b.c:3:1: note: w"}), true);
+    list.report(messages({"b.c:1:1: error: x", "a.c:2:2: warning: y", "b.c:3:1: note: w"}));
     host.busyPolls = 2;
     list.chooseFile(1);
     EXPECT_EQ(host.messages, (std::vector<std::string>{"b.c:1:1: error: x", "b.c:3:1: note: w"}));
     EXPECT_TRUE(host.waiting);
     EXPECT_FALSE(host.editEnabled);
     EXPECT_EQ(host.idleAsks, 1);
-    list.chooseFile(0); // the window is disabled meanwhile
+    // A choice made meanwhile (keys typed on in the list) replaces the one waited for.
+    list.chooseFile(0);
+    EXPECT_EQ(host.selected, 0);
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"a.c:2:2: warning: y"}));
     host.runTimers();
     EXPECT_EQ(host.idleAsks, 3);
     EXPECT_FALSE(host.waiting);
-    EXPECT_EQ(list.chosenPath(), "/p/b.c");
+    EXPECT_EQ(list.chosenPath(), "/p/a.c");
     EXPECT_TRUE(host.editEnabled);
     list.edit();
-    EXPECT_EQ(host.started, (std::vector<std::string>{"/opt/quillet", "-w4321", "/p/b.c"}));
+    EXPECT_EQ(host.started, (std::vector<std::string>{"/opt/quillet", "-w4321", "/p/a.c"}));
 }
 
 TEST_F(ErrorListTest, AStopEndsTheWaitForTheHost) {
-    list.report(messages({"a.c:2:2: warning: y"}), true);
+    list.report(messages({"a.c:2:2: warning: y"}));
     host.busyPolls = 1000;
     list.chooseFile(0);
     list.stop();
@@ -189,7 +194,7 @@ TEST_F(ErrorListTest, AStopEndsTheWaitForTheHost) {
 }
 
 TEST_F(ErrorListTest, TheLinkedEditorGoesToTheChosenMessage) {
-    list.report(messages({"a.c:12:5: error: x", "a.c:70000:3: error: far"}), true);
+    list.report(messages({"a.c:12:5: error: x", "a.c:70000:3: error: far"}));
     list.chooseFile(0);
     list.chooseMessage(0); // not linked yet: remembered
     EXPECT_TRUE(host.editor.empty());
@@ -198,7 +203,10 @@ TEST_F(ErrorListTest, TheLinkedEditorGoesToTheChosenMessage) {
     const std::string near = FakeHost::describe(
         "send", kEditor, {el::kCommandMessage, el::kGotoPosition, el::packPosition(12, 4)});
     EXPECT_EQ(host.editor, (std::vector<std::string>{near}));
+    EXPECT_TRUE(host.focused.empty()) << "the editor that just linked has the focus already";
     list.chooseMessage(1); // a line beyond 16 bits travels in the exchange block
+    // A chosen message gives the editor (its process) the focus.
+    EXPECT_EQ(host.focused, (std::vector<unsigned long>{kEditor / platform::kWindowsPerProcess}));
     EXPECT_EQ(host.exchange, "70000,2");
     EXPECT_EQ(host.editor.back(),
               FakeHost::describe("send", kEditor,
@@ -207,7 +215,7 @@ TEST_F(ErrorListTest, TheLinkedEditorGoesToTheChosenMessage) {
 }
 
 TEST_F(ErrorListTest, GoToWaitsUntilTheEditorHasLoadedTheFile) {
-    list.report(messages({"a.c:1:1: error: x", "b.c:4:2: error: y"}), true);
+    list.report(messages({"a.c:1:1: error: x", "b.c:4:2: error: y"}));
     list.chooseFile(0);
     linkEditor();
     host.editor.clear();
@@ -225,7 +233,7 @@ TEST_F(ErrorListTest, GoToWaitsUntilTheEditorHasLoadedTheFile) {
 }
 
 TEST_F(ErrorListTest, AFileTheEditorDeclinedIsChosenBackWithoutALoad) {
-    list.report(messages({"a.c:1:1: error: x", "b.c:4:2: error: y"}), true);
+    list.report(messages({"a.c:1:1: error: x", "b.c:4:2: error: y"}));
     list.chooseFile(0);
     list.edit(); // a.c is the one shown in the editor
     linkEditor();
@@ -240,7 +248,7 @@ TEST_F(ErrorListTest, AFileTheEditorDeclinedIsChosenBackWithoutALoad) {
 }
 
 TEST_F(ErrorListTest, DoneClosesTheEditorAndLetsTheHostDiscardItsFiles) {
-    list.report(messages({"a.c:1:1: error: x"}), true);
+    list.report(messages({"a.c:1:1: error: x"}));
     list.chooseFile(0);
     linkEditor();
     host.requests.clear();
@@ -253,7 +261,7 @@ TEST_F(ErrorListTest, DoneClosesTheEditorAndLetsTheHostDiscardItsFiles) {
 }
 
 TEST_F(ErrorListTest, TheEditorClosingUnlinksAndOthersAreAcknowledged) {
-    list.report(messages({"a.c:1:1: error: x"}), true);
+    list.report(messages({"a.c:1:1: error: x"}));
     list.chooseFile(0);
     linkEditor();
     host.editor.clear();
@@ -270,7 +278,7 @@ TEST_F(ErrorListTest, TheEditorClosingUnlinksAndOthersAreAcknowledged) {
 }
 
 TEST_F(ErrorListTest, AnEditorThatCannotStartIsReported) {
-    list.report(messages({"a.c:1:1: error: x"}), true);
+    list.report(messages({"a.c:1:1: error: x"}));
     list.edit(); // no file chosen: nothing
     EXPECT_TRUE(host.started.empty());
     list.chooseFile(0);
@@ -278,6 +286,13 @@ TEST_F(ErrorListTest, AnEditorThatCannotStartIsReported) {
     list.edit();
     // The box names the program that was tried.
     EXPECT_EQ(host.errors, (std::vector<std::string>{"@ DosStartSession 2 /opt/quillet"}));
+    // A list window that does not listen starts no editor (it could never link) and says why.
+    host.errors.clear();
+    host.started.clear();
+    host.handle = 0;
+    list.edit();
+    EXPECT_TRUE(host.started.empty());
+    EXPECT_EQ(host.errors, (std::vector<std::string>{"link unavailable"}));
 }
 
 // A file the project does not know is the name taken against the folder the build ran in; when
@@ -287,7 +302,7 @@ TEST_F(ErrorListTest, FilesOutsideTheProjectAreFoundWhereTheBuildRan) {
     dir.write("deep.h", "x");
     host.folder = dir.path();
     host.projectKnows = false;
-    list.report(messages({"deep.h:1:1: error: x", "/gone/y.h:2:1: error: y"}), true);
+    list.report(messages({"deep.h:1:1: error: x", "/gone/y.h:2:1: error: y"}));
     list.chooseFile(1); // "deep.h" sorts after "/gone/y.h"
     EXPECT_EQ(list.chosenPath(), dir.file("deep.h"));
     EXPECT_TRUE(host.editEnabled);
@@ -312,8 +327,7 @@ TEST_F(ErrorListTest, TheEditorGetsByteColumnsOfTheReportedLine) {
     dir.write("t.c", "int main(void){\n\t\tint y = x;\n\t/* \xC3\xA9 */ int z = w;\n}\n");
     host.projectPath = dir.path() + "/";
     list.report(messages({"t.c:2:25: error: x", "t.c:3:25: error: w", "t.c(2:11) : error: x",
-                          "t.c:9:5: error: no such line"}),
-                true);
+                          "t.c:9:5: error: no such line"}));
     list.chooseFile(0);
     linkEditor();
     host.editor.clear();

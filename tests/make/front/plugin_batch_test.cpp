@@ -55,17 +55,35 @@ TEST(AnvbuildBatch, ACleanBuildListsNothingAndSucceeds) {
     EXPECT_EQ(r.err.find(": error"), std::string::npos) << r.err;
 }
 
-TEST(AnvbuildBatch, APluginThatCannotBeFoundIsReportedAndTheWorkGoesOn) {
+// A plug-in asked for that is not there, is no library, or refuses to start: the box says what
+// was tried, the work goes on without it, and the run does not end as a success.
+TEST(AnvbuildBatch, APluginThatCannotBeUsedIsReportedAndTheRunFails) {
     TempDir dir;
     dir.write("p.mak", "^build(x); ^out{ \"@echo still here\"\n}");
-    ProgramResult r = testing_support::runProgram(
-        {ANVIL_PROGRAM, "-B", "-Enosuch", "-R", dir.file("p.mak")}, {}, dir.path());
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("nosuch: The system cannot find the file specified.\n"),
-              std::string::npos)
-        << r.err;
-    EXPECT_EQ(r.err.find("KEDGE link"), std::string::npos) << r.err;
-    EXPECT_EQ(r.out, "still here\n");
+    dir.write("libjunk.so", "not a library");
+    const std::string folder = std::string(ANVIL_PROGRAM).substr(0, std::string(ANVIL_PROGRAM).rfind('/'));
+    struct Case {
+        std::string option;
+        std::string said; // in the box line on standard error
+    };
+    const Case cases[] = {
+        {"-Enosuch", "nosuch: The system cannot find the file specified. Looked for " + folder +
+                         "/libnosuch.so, "},
+        {"-E" + dir.file("gone/libx.so"), dir.file("gone/libx.so") +
+                                               ": The system cannot find the file specified. "
+                                               "Looked for " + dir.file("gone/libx.so") + ".\n"},
+        {"-E" + dir.file("libjunk.so"), dir.file("libjunk.so")},
+        {"-E" KEDGE_REFUSING_PLUGIN, "KEDGE link -> " KEDGE_REFUSING_PLUGIN " FAILED @ StartDLLThread\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        ProgramResult r = testing_support::runProgram({ANVIL_PROGRAM, "-B", c.option, "-R",
+                                                       dir.file("p.mak")}, {}, dir.path());
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("RUNNING"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "still here\n");
+    }
 }
 
 } // namespace

@@ -28,6 +28,8 @@
 #include <atomic>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace {
 
 using anvil::MainWindow;
@@ -224,6 +226,15 @@ TEST_F(MainWindowTest, AltLettersGoBeforeMenuMnemonicsAndEscInterrupts) {
     EXPECT_NE(text(window->panes().status()).find("** MAKE UPDATE **"), std::string::npos)
         << "Alt+M made rather than opening the Menus menu";
 
+    // Alt with a letter that is no command types nothing into the fields.
+    for (anvil::OutputField* field : {&window->panes().status(), &window->panes().results()}) {
+        std::string before = text(*field);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_N, Qt::AltModifier);
+        QTest::keyClick(field, Qt::Key_Z, Qt::AltModifier | Qt::ShiftModifier);
+        EXPECT_EQ(text(*field), before) << field->id();
+    }
+
     QTest::keyClick(&window->panes().results(), Qt::Key_Escape);
     QApplication::processEvents();
     std::string status = text(window->panes().status());
@@ -359,10 +370,12 @@ TEST_F(MainWindowTest, UserMenuDialogLaysOutItemsTopDownAndCopiesEveryClick) {
     EXPECT_EQ(states, (std::map<int, int>{{11, 1}, {12, 1}, {13, 1}}));
 
     // Item texts are written as menu texts: "~" marks the mnemonic, "&" is itself.
-    anvil::UserMenu marked{30, "Marks", false, {{31, "Debug & Trace", 0}, {32, "~Quiet", 0}}};
+    // The caption shows no mnemonic: the title's marks are left out there.
+    anvil::UserMenu marked{30, "Build & ~Run", false, {{31, "Debug & Trace", 0}, {32, "~Quiet", 0}}};
     anvil::UserMenuDialog marks(marked, [](int, int) {}, nullptr);
     EXPECT_EQ(marks.buttons()[0]->text(), "Debug && Trace");
     EXPECT_EQ(marks.buttons()[1]->text(), "&Quiet");
+    EXPECT_EQ(marks.windowTitle(), "Build & Run");
 
     anvil::UserMenu radio{20, "Kind", true, {{21, "A", 1}, {22, "B", 0}}};
     states.clear();
@@ -388,6 +401,25 @@ TEST_F(MainWindowTest, ChoosingAUserMenuItemChangesTheNextMake) {
     window->command(menu::TestMake);
     idle(*window);
     EXPECT_NE(text(window->panes().results()).find("cc -g -o app"), std::string::npos);
+}
+
+// An exit signal while a modal dialog is open: the dialog closes as Esc closes it, and so does
+// the window, which then says it has closed (the program ends on that).
+TEST_F(MainWindowTest, AnExitSignalClosesModalDialogsAndTheWindow) {
+    auto window = open(kProject);
+    int closed = 0;
+    window->whenClosed([&] { ++closed; });
+    bool dialogOpen = false;
+    whenModalShows([&](QWidget& modal) {
+        dialogOpen = modal.isVisible();
+        window->closeForExitSignal();
+    });
+    window->command(anvil::kUserMenuBase + 10);
+    EXPECT_TRUE(dialogOpen);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(closed, 1);
+    // A box the work asks for meanwhile is not shown: nobody is there to answer it.
+    EXPECT_EQ(window->messageBox("text", "caption", anvil::mb::YesNo), anvil::mb::IdYes);
 }
 
 TEST_F(MainWindowTest, DependenciesDialogListsTheTargetsOfAFile) {
@@ -442,7 +474,14 @@ TEST_F(MainWindowTest, AlteredDataReplacesTheTextUntilTheNextOpen) {
 }
 
 TEST_F(MainWindowTest, StatisticsShowFilesOptionsAndState) {
-    auto window = open(kProject, {"-R", "-T"});
+    // The include file named as anvil's own folder sees it (the window's run path is the
+    // folder anvil started in).
+    dir.write("common.inc", "^vars{ cc = gcc; }\n");
+    char* started = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    auto window = open(kProject, {"-R", "-T", "-I", "common.inc"});
+    ASSERT_EQ(::chdir(started), 0);
+    std::free(started);
     window->command(menu::Statistics);
     anvil::StatisticsDialog* stats = window->statistics();
     ASSERT_NE(stats, nullptr);
@@ -450,6 +489,7 @@ TEST_F(MainWindowTest, StatisticsShowFilesOptionsAndState) {
     EXPECT_EQ(stats->field(3414), "Ready");
     EXPECT_EQ(stats->field(3804), "Version:_1.0");
     EXPECT_EQ(stats->field(3416).toStdString(), dir.file("project.mak"));
+    EXPECT_EQ(stats->field(3417).toStdString(), dir.file("common.inc")) << "both by full name";
     EXPECT_TRUE(stats->field(3402).startsWith("0x")) << stats->field(3402).toStdString();
     EXPECT_EQ(stats->field(3410), "") << "no plug-in";
     const std::pair<int, const char*> captions[] = {

@@ -17,7 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <dlfcn.h>
+#include <fstream>
 #include <regex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -49,36 +52,69 @@ platform::WindowHandle otherWindow() {
     return found;
 }
 
-TEST(PluginWindow, TheListOpensALinkedEditorAtTheMessage) {
-    testing_support::ensureApplication();
+// The shared memory objects this process has mapped: the plug-in's exchange block.
+std::vector<std::string> mappedSharedObjects() {
+    std::vector<std::string> found;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (std::size_t at = line.find("/dev/shm/westholm."); at != std::string::npos)
+            found.push_back(line.substr(at));
+    return found;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A project whose build fails, in anvil's window with the build plug-in; the list window shows.
+class FailedBuild {
+public:
+    FailedBuild() {
+        testing_support::ensureApplication();
+        dir.write("greet.h", "void greet(void);\n");
+        dir.write("main.c", "#include \"greet.h\"\n\nint main(void) { return 0 }\n");
+        dir.write("p.mak", std::string("^defCompiler(cc); ^defEditor(") + QUILLET_PROGRAM + ");\n"
+                           "^vars{ src = $_defpath; }\n"
+                           "^build(main.o,\n cc -c '$src/main.c' -o main.o\n , 0){ main.c; }\n");
+        anvil::CommandLine line =
+            *anvil::parseCommandLine({"-R", "-E", ANVBUILD_PLUGIN, dir.file("p.mak")}).line;
+        anvil::EngineConfig config;
+        config.areaSize = 16u << 20;
+        window = std::make_unique<anvil::MainWindow>(line, dir.path(), profile, config);
+        window->show();
+        window->start();
+    }
+    // The list window once it shows, else null.
+    QWidget* list() {
+        QWidget* shown = nullptr;
+        waitUntil([&] { return (shown = topLevel("100")) && shown->isVisible(); }, 30000);
+        return shown && shown->isVisible() ? shown : nullptr;
+    }
+
     testing_support::TempDir dir;
-    dir.write("greet.h", "void greet(void);\n");
-    dir.write("main.c", "#include \"greet.h\"\n\nint main(void) { return 0 }\n");
-    dir.write("p.mak", std::string("^defCompiler(cc); ^defEditor(") + QUILLET_PROGRAM + ");\n"
-                       "^vars{ src = $_defpath; }\n"
-                       "^build(main.o,\n cc -c '$src/main.c' -o main.o\n , 0){ main.c; }\n");
-    anvil::CommandLine line =
-        *anvil::parseCommandLine({"-R", "-E", ANVBUILD_PLUGIN, dir.file("p.mak")}).line;
-    anvil::EngineConfig config;
-    config.areaSize = 16u << 20;
-    platform::Profile profile(dir.file("config/user.ini"));
-    auto window = std::make_unique<anvil::MainWindow>(line, dir.path(), profile, config);
-    window->show();
-    window->start();
+    platform::Profile profile{dir.file("config/user.ini")};
+    std::unique_ptr<anvil::MainWindow> window;
+};
+
+TEST(PluginWindow, TheListOpensALinkedEditorAtTheMessage) {
+    FailedBuild build;
+    testing_support::TempDir& dir = build.dir;
+    std::unique_ptr<anvil::MainWindow>& window = build.window;
 
     // The failed build opens the list window at the top right of the screen.
-    QWidget* list = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (list = topLevel("100")) && list->isVisible(); }, 30000))
-        << window->panes().status().toPlainText().toStdString();
+    QWidget* list = build.list();
+    ASSERT_NE(list, nullptr) << window->panes().status().toPlainText().toStdString();
     auto* files = list->findChild<QListWidget*>("101");
     auto* messages = list->findChild<QListWidget*>("102");
     auto* edit = list->findChild<QPushButton*>("103");
     ASSERT_TRUE(files && messages && edit);
     ASSERT_EQ(files->count(), 1);
     EXPECT_EQ(files->item(0)->text().toStdString(), dir.file("main.c"));
+    // Its frame at the corner, once the window is framed.
     QRect area = list->screen()->availableGeometry();
-    EXPECT_EQ(list->frameGeometry().right(), area.right());
-    EXPECT_EQ(list->frameGeometry().top(), area.top());
+    EXPECT_TRUE(waitUntil([&] { return list->frameGeometry().topRight() == area.topRight(); }, 5000))
+        << list->frameGeometry().right() << "," << list->frameGeometry().top();
     EXPECT_EQ(window->plugin().statistics()[2], "");
 
     // The File menu's "Error List" is enabled after a failed build.
@@ -134,6 +170,32 @@ TEST(PluginWindow, TheListOpensALinkedEditorAtTheMessage) {
     window.reset();
     EXPECT_EQ(topLevel("100"), nullptr);
     EXPECT_TRUE(waitUntil([&] { return otherWindow() == 0; }, 20000));
+}
+
+// An exit signal while the list window shows ends everything the plug-in made: its window and
+// window module, its socket on the window bus and its exchange block.
+TEST(PluginWindow, AnExitSignalWithTheListShowingRemovesEverything) {
+    FailedBuild build;
+    ASSERT_NE(build.list(), nullptr) << build.window->panes().status().toPlainText().toStdString();
+    std::vector<std::string> blocks = mappedSharedObjects();
+    ASSERT_EQ(blocks.size(), 1u);
+    std::string socket;
+    ASSERT_EQ(platform::windowSocketPath(platform::windowHandle(::getpid(), 1), socket), 0u);
+    ASSERT_TRUE(exists(socket));
+    ASSERT_TRUE(exists(blocks[0]));
+
+    int closed = 0;
+    build.window->whenClosed([&] { ++closed; });
+    build.window->closeForExitSignal();
+    ASSERT_TRUE(waitUntil([&] { return closed == 1; }, 20000));
+    EXPECT_FALSE(build.window->isVisible());
+    EXPECT_FALSE(build.window->plugin().linked());
+    EXPECT_EQ(topLevel("100"), nullptr);
+    EXPECT_FALSE(exists(socket));
+    EXPECT_FALSE(exists(blocks[0]));
+    EXPECT_TRUE(mappedSharedObjects().empty());
+    // The window module was closed once its window had gone.
+    EXPECT_EQ(::dlopen(ANVBUILD_WINDOW_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 } // namespace

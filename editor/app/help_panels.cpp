@@ -64,35 +64,45 @@ save.</p>
 <p>See <a href="panel:100">File</a>, <a href="panel:200">Edit</a>,
 <a href="panel:400">Script</a>, <a href="panel:500">Options</a>,
 <a href="panel:600">Tools</a>, <a href="panel:604">Keys</a>.</p>)"},
-    {kProductHelp, "Product Information", R"(<p>Quillet is the editor of the Westholm
-programmer's tools. It works together with the make utility Anvil: the build plug-in opens
-Quillet at the place of a compiler message through the edit link.</p>)"},
+    {kProductHelp, "Product Information", R"(<p>The <b>Product Information</b> dialog
+(Help &gt; Product Information, Ctrl+Z) shows Quillet's picture, its name, its version and a
+few words about what it does. <b>Done</b> (or Enter, or Esc) closes it.</p>
+<p>Quillet is the editor of the Westholm programmer's tools. It works together with the make
+utility Anvil: the build plug-in opens Quillet at the place of a compiler message through the
+edit link, and Options &gt; Statistics shows "Remote link" while such a link is open.</p>)"},
     {100, "File menu", R"(<p><b>New</b> empties the window, <b>Open</b> loads a file,
 <b>Save</b> writes the file under its name (Ctrl+S) and <b>Save As</b> under another name
 (Ctrl+E). Before the text is replaced you are asked whether to save your changes. Files are
 written back with the line ends they had (LF, CR LF or CR); the old file is only replaced once
 the new one is completely on disk.</p>
-<p>The <a href="panel:102">recent files</a> follow Open. Claim ownership and printing are not
-available yet.</p>)"},
-    {101, "Open", R"(<p>Chooses a file to load. The list first shows the files of type
+<p>The <a href="panel:102">recent files</a> follow Open. <b>Claim ownership</b>, <b>Print</b>
+and <b>Print Setup</b> are not available yet: they stay in the menu, greyed.</p>)"},
+    {101, "Open", R"(<p>Chooses a file to load (Ctrl+O). The list first shows the files of type
 <i>Quillet Edited</i> (files this editor has saved); choose <i>All files</i> to see every
-file.</p>)"},
+file. Type a name, or pick one and press <b>Open</b>; <b>Cancel</b> keeps the present text.
+When the text has unsaved changes you are asked first whether to save them. The file's line
+ends are kept as they are for the next save.</p>)"},
     {kRecentFilesHelp, "Recent files", R"(<p>The last four files you worked on, the newest
 first. Choosing one loads it (after asking whether to save your changes). Files that no longer
 exist drop out of the list.</p>)"},
-    {200, "Edit menu", R"(<p><a href="panel:201">Undo and Redo</a>,
-<a href="panel:214">Undo List</a>, the <a href="panel:202">clipboard commands</a>,
-<b>Select all</b> (Ctrl+/), <a href="panel:208">Find</a> and Next Find,
-<a href="panel:209">Goto Line</a>, <a href="panel:211">jump marks</a> and
-<a href="panel:210">De-Tab All</a>.</p>)"},
+    {200, "Edit menu", R"(<p><a href="panel:201">Undo</a> (Alt+Backspace) and
+<a href="panel:201">Redo</a> (Ctrl+Backspace), the <a href="panel:214">Undo List</a> (Ctrl+U),
+the <a href="panel:202">clipboard commands</a> Cut, Copy, Insert Text, Paste and Clear,
+<b>Select all</b> (Ctrl+/), <a href="panel:208">Find</a> (Ctrl+F) and
+<a href="panel:215">Next Find</a> (Ctrl+N), <a href="panel:209">Goto Line</a> (Ctrl+G),
+<a href="panel:211">Set Jump</a> (Ctrl+J) and <a href="panel:210">De-Tab All</a>. The searches
+of the find histories are listed above Find and above Goto Line. Items that cannot act now
+(nothing highlighted, nothing to undo) are greyed.</p>)"},
     {201, "Undo and Redo", R"(<p><b>Undo</b> (Alt+Backspace) takes back the last step: a run
 of typing, deleting or backspacing at one place is one step. <b>Redo</b> (Ctrl+Backspace)
 brings it back. Saving the file, loading another one and De-Tab All start the steps
-afresh.</p>)"},
+afresh. The <a href="panel:214">Undo List</a> shows every step and goes back several at
+once.</p>)"},
     {202, "Clipboard", R"(<p><b>Cut</b> (Shift+Del) and <b>Copy</b> (Ctrl+Ins) take the
 highlighted block; <b>Insert Text</b> (Alt+Ins) inserts the clipboard's text at the cursor and
 leaves the block; <b>Paste</b> (Shift+Ins) replaces the block with it; <b>Clear</b> (Delete)
-deletes the block.</p>)"},
+deletes the block. <b>Select all</b> (Ctrl+/) highlights the whole text. The clipboard is the
+desktop's, shared with other programs.</p>)"},
     {kFindSharedHelp, "Find", R"(<p>Type the text to find and press <b>Find</b>; pressing it
 again finds the next match. The byte 0x1E in a find text matches any one character. <b>Case
 sensitive</b> and <b>Search backwards</b> change how it searches. <b>Change</b> replaces the
@@ -102,34 +112,53 @@ and <b>Change all</b> changes every match from the cursor on.</p>
 history that every running Quillet shares: the Edit menu lists the last four above Goto
 Line.</p>)"},
     {kGotoLineHelp, "Goto Line", R"(<p>Type a line number, or a line number, a comma and a
-column (<code>120,8</code>). Line 0 goes to the first line, a number beyond the end to the last
-line, a column beyond the line to its end. Ctrl+G.</p>)"},
+column (<code>120,8</code>), in the <b>Line[,column]</b> field and press <b>Ok</b> (Ctrl+G opens
+the dialog). Line 0 goes to the first line, a number beyond the end to the last line, a column
+beyond the line to its end. <b>Cancel</b> leaves the cursor where it was.</p>)"},
     {kDetabHelp, "De-Tab All", R"(<p>Replaces every TAB of the text with blanks up to the next
-tab stop of the size you give. It cannot be undone. <b>Stop</b> (or Esc) ends it early; what
-is done stays done.</p>)"},
+tab stop of the size you give in <b>Tab size</b> (it starts with the present tab size).
+<b>Start</b> begins; the bar shows how far it got, and the button becomes <b>Stop</b> (Esc
+does the same); what is done stays done. When it has finished, the dialog closes by itself.
+<b>Cancel</b> closes it without a change. It cannot be undone: the undo steps start afresh.</p>)"},
     {211, "Jump marks", R"(<p><b>Set Jump</b> (Ctrl+J) marks the cursor's line; the line is
-shown on the mark colour. Ctrl+PageDown and Ctrl+PageUp go to the next and the previous mark.
-Up to 128 marks are kept with the file.</p>)"},
+shown on the mark colour. On a marked line the item reads <b>Clear Jump</b> and takes the mark
+away. Ctrl+PageDown and Ctrl+PageUp go to the next and the previous mark. Up to 128 marks are
+kept with the file.</p>)"},
     {kUndoListHelp, "Undo List", R"(<p>Lists every step that can be undone or redone; the
 current step is shown in red. Choose a step and press <b>&lt;&lt; Undo</b> to undo back to it,
-or <b>Redo &gt;&gt;</b> to redo up to it. Hold Esc to stop a long run.</p>)"},
+or <b>Redo &gt;&gt;</b> to redo up to it. Hold Esc to stop a long run. The dialog (Ctrl+U) may
+stay open while you edit: the list follows. <b>Done</b> closes it.</p>)"},
     {kFindLocalHelp, "Next Find", R"(<p>Searches for the highlighted text (Ctrl+N) or for a
 search of this window's own history. Its searches go into the history of this window: the
-Edit menu lists the last four above Find.</p>)"},
+Edit menu lists the last four above Find. The dialog works as <a href="panel:208">Find</a>
+does: Find, Change, Change, then find, and Change all.</p>)"},
     {kScriptEntryHelp, "Script menu", R"(<p>Scripts in Quillet's own command language move the
 cursor, edit the text, ask questions and run programs. <b>Edit &amp; exec script</b> (Alt+X
-runs the text typed last at once) lets you type one; <b>Script Keycodes</b> (Alt+K) lists the
-scripts assigned to Ctrl+Shift+A to Z, or every script file; <b>Create script trace log</b>
-writes <code>script.log</code> beside the script during the next run. Ctrl+R runs the script
-loaded last again. Entries that scripts add below run their script (Alt+1 to 8, Ctrl+1 to
-8). Hold Esc to stop a running script. <a href="panel:413">The script library</a> describes
-the scripts that come with quillet and the language.</p>)"},
-    {411, "Set Execute Script", R"(<p>Type a script (up to 1023 characters).
-<b>Execute</b> keeps it and runs it, <b>Ok</b> only keeps it (Alt+X runs it later),
-<b>Cancel</b> forgets the changes.</p>)"},
-    {412, "Script Key Assignments", R"(<p>Lists the scripts assigned to Ctrl+Shift+A to Z,
-or, with <b>Find all scripts in scriptpath</b>, every <code>.SCR</code> file of the script
-directory. Choose one and press <b>Execute</b> (or double-click it) to run it.</p>)"},
+runs the text typed last at once) lets you <a href="panel:411">type one</a>; <b>Script
+Keycodes</b> (Alt+K) <a href="panel:412">lists the scripts</a> assigned to Ctrl+Shift+A to Z, or
+every script file; <b>Create script trace log</b> writes <code>script.log</code> beside the
+script during the next run. Ctrl+R runs the script loaded last again. Entries that scripts add
+below run their script (Alt+1 to 8, Ctrl+1 to 8). Hold Esc to stop a running script.
+<a href="panel:413">The script library</a> describes the scripts that come with quillet and the
+language.</p>)"},
+    {411, "Set Execute Script", R"(<p>Type a script in the field (up to 1023 characters), for
+example <code>line(1, 1); ins("// checked", 1);</code>. <b>Execute</b> keeps it and runs it at
+once, <b>Ok</b> only keeps it (Alt+X runs it later), <b>Cancel</b> forgets the changes. Hold Esc
+to stop it while it runs. An error ends the run and shows a box: its caption is the message,
+its text the command where it happened (see section 20 "Errors" of the reference below).</p>
+<p>How a script is written is in the script language reference,
+<code>docs/script-language.md</code> (installed as
+<code>/usr/share/doc/westholm/script-language.md</code>): section 2 "Writing a script", and
+sections 7 to 17 for the commands.</p>)"},
+    {412, "Script Key Assignments", R"(<p>Lists the scripts assigned to Ctrl+Shift+A to Z (one
+line per key, empty when the key has none), or, with <b>Find all scripts in scriptpath</b>,
+every <code>.SCR</code> file of the script folder. Choose one and press <b>Execute</b> (or
+double-click it) to run it; without a choice, or when the script cannot be loaded, the bell
+rings and the dialog stays. <b>Cancel</b> closes it.</p>
+<p>Scripts assign the keys with <code>setkey</code> and add Script menu entries with
+<code>setmenu</code>, usually in the start-up script: see section 15 "Menus and keys" of
+<code>docs/script-language.md</code> (installed as
+<code>/usr/share/doc/westholm/script-language.md</code>).</p>)"},
     {413, "The script library", R"(<p>The first start copies the scripts that come with
 quillet into the script folder (beside the start-up script), unless it holds one of them
 already; your files are never written over. <code>MAIN.SCR</code> is the start-up script: it
@@ -153,28 +182,48 @@ a function: <code>twice(x) { return(x * 2); }</code>. <code>buffer(errlist)</cod
 and <code>file(save, "")</code> load and save; <code>ok_box(title, text, information)</code>
 asks. Values such as <code>_v</code> (the cursor's line), <code>_h</code> (its column),
 <code>nlines</code>, <code>ffname</code> and <code>sfname</code> describe the text. The
-shipped scripts are examples of each.</p>)"},
+shipped scripts are examples of each.</p>
+<p>Every command, system value, dialog box and error is described in the script language
+reference, <code>docs/script-language.md</code> (installed as
+<code>/usr/share/doc/westholm/script-language.md</code>); its section 22 has whole
+examples.</p>)"},
     {500, "Options menu", R"(<p><a href="panel:501">Set font</a>,
 <a href="panel:503">Set tabs</a>, <a href="panel:504">Autosave</a>,
 <a href="panel:505">File management</a>, <a href="panel:507">Script path</a>,
 <a href="panel:508">Parse Profile</a>, <a href="panel:509">Statistics</a>,
 <a href="panel:510">Auto Indent and Expand Tabs</a>. The settings are kept in
-<code>quillet.ini</code> beside the start-up script.</p>)"},
+<code>quillet.ini</code> beside the start-up script. <b>Spell check</b> is not available yet.
+The menu is greyed while a script runs.</p>)"},
     {kFontHelp, "Set font", R"(<p>Lists the fixed-pitch fonts. Choose one, its size and
 <b>bold</b>; <b>Apply</b> shows it at once, <b>Ok</b> keeps it, <b>Cancel</b> goes back to the
 font you had. Drop a colour from a colour palette on the text to change the background (or,
 on a marked line, the mark colour).</p>)"},
-    {503, "Tab Size", R"(<p>The tab size (1 to 512). With <b>Use true tabs</b> the Tab key
-types a TAB; without it, blanks up to the next tab stop. Each mode keeps a size of its
-own.</p>)"},
-    {kAutosaveHelp, "Autosave", R"(<p>With <b>Enable</b>, a named, changed file is saved after
-the given number of editing steps.</p>)"},
+    {503, "Tab Size", R"(<p>The <b>Tab size</b> (1 to 512; a larger number counts as 512). With
+<b>Use true tabs</b> the Tab key types a TAB; without it, blanks up to the next tab stop. Each
+mode keeps a size of its own: ticking the box shows the other mode's size. <b>Ok</b> keeps the
+choice and shows the text with it, <b>Cancel</b> leaves it. With <b>Lock Tab settings</b>
+(<a href="panel:505">File management</a>) the fields cannot be changed.</p>)"},
+    {kAutosaveHelp, "Autosave", R"(<p>With <b>Enable</b>, the file is saved by itself after the
+<b>Number of editing events</b> you give (each typed key, deletion or other change counts
+one). Only a file that has a name and unsaved changes is saved, and never a read-only one; a
+failed save is reported in a box. <b>Ok</b> keeps the setting, <b>Cancel</b> leaves it.
+Options &gt; Statistics shows "Autosave after" and the number, or "Autosave off".</p>)"},
     {505, "File management", R"(<p><b>Save the EOF Character</b> ends saved files with the
 byte 0x1A. <b>Enable file share locking</b> keeps the file open so that no other program may
-change it while you edit. <b>Enable parsing</b> allows Parse File. The lock boxes keep other
-dialogs' settings from being changed.</p>)"},
-    {507, "Script path", R"(<p>The full path of the start-up script. Its folder holds
-<code>quillet.ini</code> and the scripts.</p>)"},
+change it while you edit. <b>Enable parsing</b> allows Parse File. <b>Enable ownership
+claiming</b> allows File &gt; Claim ownership. The lock boxes (<b>Lock Script path dialog</b>,
+<b>Lock parse profile settings</b>, <b>Lock Spell Check settings</b>, <b>Lock Tab
+settings</b>) keep those dialogs' settings from being changed. <b>Ok</b> keeps all eight
+choices, <b>Cancel</b> leaves them.</p>)"},
+    {507, "Script path", R"(<p>The <b>Startup script path and file</b>: the full path of the
+start-up script that runs when Quillet starts (by default
+<code>~/.config/quillet/MAIN.SCR</code>). Its folder is the script folder: it holds
+<code>quillet.ini</code> and the scripts, and every script name without a leading
+<code>/</code> is looked for there. <b>Ok</b> keeps the new path for every later script (it
+does not run the script now); <b>Cancel</b> leaves it. With <b>Lock Script path dialog</b>
+(<a href="panel:505">File management</a>) the field cannot be changed. See section 1 "Scripts
+and the script folder" of <code>docs/script-language.md</code> (installed as
+<code>/usr/share/doc/westholm/script-language.md</code>).</p>)"},
     {508, "Parse Profile", R"(<p>The parse command runs your compiler on the file;
 <code>$$(file)</code> in it stands for the file's name (quoted for the shell). It runs with
 <code>/bin/sh -c</code> in the file's folder. Choose whether its messages come from standard
@@ -182,8 +231,12 @@ output or standard error, whether it reads a temporary copy of the text, and the
 moves to each message. A new profile has <code>cc -c -Wall -o /dev/null $$(file)</code>,
 standard error, and <code>GCCERR.SCR</code>. See <a href="panel:601">Parse File and the error
 steps</a>.</p>)"},
-    {kStatisticsHelp, "Statistics", R"(<p>The sizes of the texts and stores in bytes
-(hexadecimal), the line counts, the file's state, the tab size and the autosave setting.</p>)"},
+    {kStatisticsHelp, "Statistics", R"(<p>Shows the file's name (or UNTITLED), whether it is a
+new file, an existing one or read-only, whether it has unsaved changes and how its end of file
+is saved; the length, memory and line count of the text and of the error list; the sizes of
+the undo, script and function stores; the memory in use; the working tab size, the autosave
+setting, "Remote link" while the make utility's plug-in is linked, and the version. Byte counts
+are hexadecimal. <b>Ok</b> closes it.</p>)"},
     {510, "Auto Indent and Expand Tabs", R"(<p><b>Auto Indent</b> (Ctrl+A) starts a new line
 with the indentation of the line above. <b>Expand Tabs</b> (Ctrl+T) shows each TAB as the gap
 to the next tab stop instead of one character.</p>)"},
@@ -192,8 +245,8 @@ to the next tab stop instead of one character.</p>)"},
 the places its messages name (<a href="panel:601">Parse File and the error steps</a>).
 <b>View Error List</b> (Alt+V) shows the captured messages, or the error file given with
 <code>-E</code>; <b>View File</b> goes back to the text. <a href="panel:707">Extended
-Characters</a> (Alt+D) types characters that are not on the keyboard. Spelling and file search
-are not available yet.</p>)"},
+Characters</a> (Alt+D) types characters that are not on the keyboard. <b>Check Spelling</b> and
+<b>Search for files</b> are not available yet.</p>)"},
     {601, "Parse File and the error steps", R"(<p><b>Parse File</b> (Alt+P) asks to save a
 changed file, then runs the <a href="panel:508">parse command</a> in the background; the
 editor stays usable. Its messages arrive in the error list (Alt+V shows them as they come; the
@@ -209,19 +262,27 @@ file when it is another one, and puts the cursor on the line and column; it pass
 lines that are no message (the compiler's source excerpts). <code>PARENERR.SCR</code> reads
 <code>file(line:column)</code>. See <a href="panel:413">The script library</a>.</p>)"},
     {kExtendedCharactersHelp, "Extended Characters", R"(<p>Press a button to type its
-character at the cursor. The buttons show the characters of the PC code page 850; in a UTF-8
-file they are typed as UTF-8.</p>)"},
-    {kUsingHelp, "Using help", R"(<p>Press F1 on a menu item, or a dialog's Help button, to see
-its panel. Links lead to other panels; <b>Contents</b> lists them all.</p>)"},
+character at the cursor (in overtype mode it replaces the character there); the text gets the
+focus back, so you can go on typing. The buttons show the characters of the PC code page 850;
+in a UTF-8 file they are typed as UTF-8. The dialog (Alt+D) stays open until <b>Cancel</b>.</p>)"},
+    {kUsingHelp, "Using help", R"(<p>Press F1 on a highlighted menu item, or a dialog's
+<b>Help</b> button, to see the panel about it; F1 in the text shows the general panel. The Help
+menu has <b>Help contents</b> (Ctrl+H), the list of every panel, <b>General help</b>,
+<b>Using help</b> (this panel) and <b>Keys help</b> (Ctrl+K). Links lead to other panels;
+<b>Contents</b> lists them all and <b>Close</b> (or Esc) closes the help window.</p>)"},
     {kKeysHelp, "Keys", keysPanelHtml()},
 };
 
 // The help table: menu items and the panel each one shows (items not listed show panel 5).
+// The items whose features are not built yet show their menu's panel, which says so.
 const std::pair<int, int> kItemPanels[] = {
     {cmd::New, 100},
     {cmd::Open, 101},
     {cmd::Save, 100},
     {cmd::SaveAs, 100},
+    {cmd::ClaimOwnership, 100},
+    {cmd::Print, 100},
+    {cmd::PrintSetup, 100},
     {cmd::Undo, 201},
     {cmd::Redo, 201},
     {cmd::UndoList, kUndoListHelp},
@@ -230,6 +291,7 @@ const std::pair<int, int> kItemPanels[] = {
     {cmd::InsertText, 202},
     {cmd::Paste, 202},
     {cmd::Clear, 202},
+    {cmd::SelectAll, 202},
     {cmd::Find, kFindSharedHelp},
     {cmd::NextFind, kFindLocalHelp},
     {cmd::GotoLine, kGotoLineHelp},
@@ -238,6 +300,7 @@ const std::pair<int, int> kItemPanels[] = {
     {cmd::ExecuteScript, kScriptEntryHelp},
     {cmd::ScriptKeycodes, kScriptEntryHelp},
     {cmd::TraceLog, kScriptEntryHelp},
+    {cmd::SpellOptions, 500},
     {cmd::Font, kFontHelp},
     {cmd::Tabs, kTabSizeHelp},
     {cmd::Autosave, kAutosaveHelp},
@@ -247,16 +310,19 @@ const std::pair<int, int> kItemPanels[] = {
     {cmd::Statistics, kStatisticsHelp},
     {cmd::AutoIndent, 510},
     {cmd::ExpandTabs, 510},
+    {cmd::CheckSpelling, 600},
     {cmd::ParseFile, 601},
     {cmd::FirstError, 601},
     {cmd::NextError, 601},
     {cmd::PreviousError, 601},
     {cmd::ViewErrors, 600},
     {cmd::ExtendedCharacters, kExtendedCharactersHelp},
+    {cmd::SearchFiles, 600},
     {cmd::HelpContents, kUsingHelp},
     {cmd::GeneralHelp, kUsingHelp},
     {cmd::UsingHelp, kUsingHelp},
     {cmd::KeysHelp, kKeysHelp},
+    {cmd::ProductInformation, kProductHelp},
 };
 
 common::HelpPage helpPage(int id) {

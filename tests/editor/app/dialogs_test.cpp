@@ -333,7 +333,8 @@ TEST_F(DialogTest, StatisticsAndHelpShowTheirPanels) {
     EXPECT_EQ(quillet::app::helpPanelForItem(cmd::Find), 208);
     EXPECT_EQ(quillet::app::helpPanelForItem(cmd::RecentFirst + 2), 102);
     EXPECT_EQ(quillet::app::helpPanelForItem(cmd::ScriptEntryFirst + 3), 400);
-    EXPECT_EQ(quillet::app::helpPanelForItem(cmd::Print), 5);
+    EXPECT_EQ(quillet::app::helpPanelForItem(cmd::Print), 100) << "the File menu's panel";
+    EXPECT_EQ(quillet::app::helpPanelForItem(2999), 5) << "an item the help table lacks";
     for (const quillet::app::HelpPanel& p : quillet::app::helpPanels()) {
         SCOPED_TRACE(p.id);
         window->showHelpPanel(p.id);

@@ -43,11 +43,23 @@ Results: <a href="panel:201">Undo</a>, <a href="panel:202">Cut</a>,
 <a href="panel:203">Copy</a>, <a href="panel:204">Paste</a>, <a href="panel:205">Clear</a>.
 <b>Swap Window Size</b> exchanges the shares of the two windows
 (<a href="panel:405">window split</a>).</p>)"},
-    {201, "Undo", R"(<p>Takes back your last change in the output window (Alt+Backspace).</p>)"},
-    {202, "Cut", R"(<p>Moves the selected text to the clipboard (Shift+Del).</p>)"},
-    {203, "Copy", R"(<p>Copies the selected text to the clipboard (Ctrl+Ins).</p>)"},
-    {204, "Paste", R"(<p>Inserts the clipboard's text at the cursor (Shift+Ins).</p>)"},
-    {205, "Clear", R"(<p>Deletes the selected text (Delete).</p>)"},
+    {201, "Undo", R"(<p>Takes back your last change in the output window that last had the focus,
+Status or Results (Alt+Backspace). Only text you typed or changed there can be undone; what
+Anvil writes itself is not a change of yours. The item is greyed while nothing can be undone
+and while a make or a run is busy.</p>)"},
+    {202, "Cut", R"(<p>Moves the selected text of the output window that last had the focus
+(Status or Results) to the clipboard (Shift+Del). Select text with the mouse or with Shift and
+the cursor keys first; the item is greyed while nothing is selected and while Anvil is busy.</p>)"},
+    {203, "Copy", R"(<p>Copies the selected text of the output window that last had the focus
+(Status or Results) to the clipboard (Ctrl+Ins), for example an error line to paste into the
+editor. Copy also works while a make or a run is busy; it is greyed while nothing is
+selected.</p>)"},
+    {204, "Paste", R"(<p>Inserts the clipboard's text at the cursor of the output window that last
+had the focus, Status or Results (Shift+Ins), replacing the selected text. The item is greyed
+while the clipboard holds no text and while a make or a run is busy.</p>)"},
+    {205, "Clear", R"(<p>Deletes the selected text of the output window that last had the focus,
+Status or Results (Delete), without putting it on the clipboard; Undo brings it back. The item
+is greyed while nothing is selected and while a make or a run is busy.</p>)"},
     {300, "Project menu", R"(<p><a href="panel:303">Test Make</a>,
 <a href="panel:304">Make</a> and <a href="panel:305">Make All</a> build the project;
 <a href="panel:306">Dependencies</a> tells which targets depend on a file;
@@ -66,25 +78,39 @@ the list, all source files, or all project files. Disk 1 is read first, then the
 asked, never beyond the last disk that disk 1 lists. Only files below the project root are
 written. <b>Test</b> only reports; <b>Verify</b> reads every copy back. Esc stops before the
 next file (Alt+R).</p>)"},
-    {303, "Test Make", R"(<p>Goes through the make file as a make would and writes the commands
-it would run into the Results window, without running anything (Alt+T).</p>)"},
+    {303, "Test Make", R"(<p>Goes through the make file as a make would and writes the commands it
+would run into the Results window, without running anything (Alt+T). Use it to see what a Make
+would do, or to check a changed make file: errors stop it with a "STOP - ..." line in the Status
+window as they would stop a make. How a make decides what is out of date is in section 12 "How a
+make decides" of <code>docs/make-language.md</code> (installed as <code>/usr/share/doc/westholm/make-language.md</code>), and how the command texts become command lines in section 8
+"Command texts".</p>)"},
     {304, "Make", R"(<p>Writes the commands for every target that is older than one of its
 dependencies (or missing) into a command file and runs it with the shell; its output appears in
 the Results window, and the Status window ends with <code>END ***** -&gt; exit(n)</code>
-(Alt+M). Esc stops the run.</p>)"},
-    {305, "Make All", R"(<p>Like Make, but every target is built, whatever its age, and missing
-dependencies are no error (Alt+L).</p>)"},
-    {306, "Dependencies", R"(<p>Choose or type a file of the project: the list shows every target
-whose dependencies name it directly. The answer may depend on the states of the user menus,
-because a make file can choose dependencies with <code>^get</code>. Names are compared as full
-paths, without regard to case.</p>)"},
-    {400, "Options menu", R"(<p><a href="panel:402">Save Screensize</a>,
-<a href="panel:403">Save Backup options</a>, <a href="panel:404">Statistics</a>, and
-<b>+%</b> and <b>-%</b>, which change the <a href="panel:405">window split</a>.</p>)"},
+(Alt+M). Esc stops the run. A missing dependency stops the make before anything runs. See
+section 12 "How a make decides" and section 8 "Command texts" of <code>docs/make-language.md</code> (installed as <code>/usr/share/doc/westholm/make-language.md</code>).</p>)"},
+    {305, "Make All", R"(<p>Like <a href="panel:304">Make</a>, but the commands of every target are
+written and run, whatever the targets' age, and missing dependencies are no error (Alt+L). Use
+it after changing compiler options or when the file times cannot be trusted. See section 12
+"How a make decides" and section 8 "Command texts" of <code>docs/make-language.md</code> (installed as <code>/usr/share/doc/westholm/make-language.md</code>).</p>)"},
+    {306, "Dependencies", R"(<p>Choose or type a file of the project in <b>This File</b>: the list
+<b>is responsible for</b> shows every target whose dependencies name it directly (Alt+D). The
+answer may depend on the states of the user menus, because a make file can choose dependencies
+with <code>^get</code>. Names are compared as full paths, without regard to case.
+<b>Cancel</b> closes the dialog. The query reads the make file in a pass of its own: section 10
+"The passes" of <code>docs/make-language.md</code> (installed as <code>/usr/share/doc/westholm/make-language.md</code>) says which directives it follows.</p>)"},
+    {400, "Options menu", R"(<p><a href="panel:402">Save Screensize</a> and
+<a href="panel:403">Save Backup options</a> keep settings for the next start;
+<a href="panel:404">Statistics</a> shows Anvil's work areas and state; <b>+%</b> and
+<b>-%</b> change the <a href="panel:405">window split</a> between the Status and Results
+windows. The settings are kept in <code>~/.config/westholm/user.ini</code>.</p>)"},
     {402, "Save Screensize", R"(<p>Keeps the window's present size and the window split for the
-next start, in the user profile (<code>~/.config/westholm/user.ini</code>).</p>)"},
-    {403, "Save Backup options", R"(<p>Keeps the backup options and the backup destination in the
-user profile.</p>)"},
+next start, in the user profile (<code>~/.config/westholm/user.ini</code>, or below
+<code>$XDG_CONFIG_HOME</code>). Without it the next start uses the size it had before.</p>)"},
+    {403, "Save Backup options", R"(<p>Keeps the choices of the <a href="panel:301">Backup</a>
+dialog (Test, Verify, Updated only, the files to back up) and the backup destination in the
+user profile (<code>~/.config/westholm/user.ini</code>), so the next start offers them
+again.</p>)"},
     {404, "Statistics", R"(<p>Shows the size and the memory of Anvil's four work areas, the make
 and include files, the options that start work by themselves, and what Anvil is doing. The
 figures are renewed five times a second.</p>)"},
@@ -93,19 +119,27 @@ half. Each <b>+%</b> gives the Status window another tenth, each <b>-%</b> takes
 five). <b>Swap Window Size</b> (Alt+S) gives the larger share to the Results window instead; a
 make does this by itself while it shows its output. The labels above the windows show the
 shares.</p>)"},
-    {500, "Menus", R"(<p>The user menus that the make file defines with <code>^menu</code> and
-<code>^radiomenu</code>. Choosing one opens its dialog: every click changes the item's state at
-once, and the make file reads the states with <code>^get</code> at the next make.</p>)"},
+    {500, "Menus", R"(<p>The user menus that the make file defines with <code>^menu</code> (check
+items) and <code>^radiomenu</code> (one choice of several). Choosing one opens its dialog: every
+click changes the item's state at once, and the make file reads the states with
+<code>^get(item, on-value, off-value)</code> at the next make, for example to choose between
+debug and release flags. The menu is greyed while Anvil is busy or the make file defines no
+menu. See section 11 "Directives one by one" (<code>^menu</code>, <code>^radiomenu</code>,
+<code>^menudefault</code>, <code>^get</code>) and section 4 "Values" of <code>docs/make-language.md</code> (installed as <code>/usr/share/doc/westholm/make-language.md</code>).</p>)"},
     {600, "Help menu", R"(<p><a href="panel:0">Help contents</a> lists every panel;
 <a href="panel:1">General help</a> describes Anvil; <a href="panel:602">Using help</a> this
-window; <a href="panel:601">Keys help</a> the keys; <b>Product Information</b> shows the
-version.</p>)"},
+window; <a href="panel:601">Keys help</a> the keys; <a href="panel:603">Product
+Information</a> shows the version. F1 on a highlighted menu item shows its own panel.</p>)"},
     {601, "Keys", R"(<table>
 <tr><td>Alt+O</td><td>Open</td></tr><tr><td>Alt+A</td><td>Open Append</td></tr>
 <tr><td>Alt+V</td><td>View Make Data</td></tr><tr><td>Alt+T</td><td>Test Make</td></tr>
 <tr><td>Alt+M</td><td>Make</td></tr><tr><td>Alt+L</td><td>Make All</td></tr>
-<tr><td>Alt+D</td><td>Dependencies</td></tr><tr><td>Alt+S</td><td>Swap Window Size</td></tr>
-<tr><td>Alt+Backspace</td><td>Undo</td></tr><tr><td>Esc</td><td>stop a make or a run</td></tr>
+<tr><td>Alt+D</td><td>Dependencies</td></tr><tr><td>Alt+B</td><td>Backup</td></tr>
+<tr><td>Alt+R</td><td>Restore</td></tr><tr><td>Alt+S</td><td>Swap Window Size</td></tr>
+<tr><td>Alt+Backspace</td><td>Undo</td></tr><tr><td>Shift+Del</td><td>Cut</td></tr>
+<tr><td>Ctrl+Ins</td><td>Copy</td></tr><tr><td>Shift+Ins</td><td>Paste</td></tr>
+<tr><td>Delete</td><td>Clear</td></tr>
+<tr><td>Esc</td><td>stop a make, a run, a backup or a restore</td></tr>
 <tr><td>F1</td><td>help for the highlighted menu item</td></tr></table>)"},
     {700, "Make language", R"(<p>A make file is free text: only <b>directives</b>, which start
 with <code>^</code>, and <b>quoted strings</b> (<code>"..."</code>, with <code>%</code> before a
@@ -128,9 +162,12 @@ line.</p>
 <p>The commands run with <code>/bin/sh</code>; each line is shown as it runs, except lines that
 start with <code>@</code>. The run goes on after a failed command; end a command with
 <code>"|| exit $?"</code> to stop there. Put folder paths in single quotes:
-<code>cc -c '$_defpath/main.c'</code>.</p>
-<p>The whole language is described in <code>docs/anvil.md</code>, and
-<code>examples/hello/hello.mak</code> shows a complete project.</p>)"},
+<code>cc -c '$_defpath/main.c'</code>. An error stops the make with a line
+<code>STOP - message-&gt; where</code> in the Status window.</p>
+<p>The whole language is in the make language reference, <code>docs/make-language.md</code> (installed as <code>/usr/share/doc/westholm/make-language.md</code>): section 3
+"Directives", section 4 "Values", section 8 "Command texts" and section 14 &quot;Errors (STOP)&quot;,
+which explains every STOP message. <code>examples/hello/hello.mak</code> shows a complete
+project.</p>)"},
     {800, "Build plug-in", R"(<p><code>-E anvbuild</code> loads the build plug-in. It adds
 <code>^build(target, commands, force){ source; }</code>, a make that finds the headers its
 sources include in double quotes by itself, <code>^defCompiler(name);</code> and
@@ -138,8 +175,16 @@ sources include in double quotes by itself, <code>^defCompiler(name);</code> and
 the compiler's messages in its window <b>List of Errors</b>: choose a file, then a message, and
 <b>Edit selected file</b> opens the editor there; <b>File &gt; Error List</b> shows the window
 again. It is described in <code>docs/anvbuild.md</code>.</p>)"},
-    {602, "Using help", R"(<p>Click a link to go to another panel. Press F1 while a menu item is
-highlighted to see its panel. <a href="panel:0">Help contents</a> lists all panels.</p>)"},
+    {603, "Product Information", R"(<p>The <b>Product Information</b> dialog (Help &gt;
+Product Information) shows Anvil's picture, its name and its version. <b>Done</b> closes it.
+Anvil is the make utility of the Westholm programmer's tools; the editor Quillet and the build
+plug-in (<code>-E anvbuild</code>) work with it. Options &gt; Statistics shows the version
+too.</p>)"},
+    {602, "Using help", R"(<p>Press F1 while a menu item is highlighted to see its panel, or
+a dialog's <b>Help</b> button for the dialog's panel; F1 in the main window shows the general
+panel. Click a link to go to another panel. <b>Contents</b> (and Help &gt;
+<a href="panel:0">Help contents</a>) lists all panels; <b>Close</b> or Esc closes the help
+window.</p>)"},
 };
 
 // Panels for menu ids; ids without their own panel fall back to their menu's.
@@ -148,7 +193,7 @@ const std::pair<int, int> kMenuPanels[] = {
     {2103, 203}, {2104, 204}, {2105, 205}, {2200, 300}, {2201, 301}, {2202, 302}, {2203, 306},
     {2204, 303}, {2205, 304}, {2206, 305}, {2300, 400}, {2301, 402}, {2302, 403}, {2303, 404},
     {2601, 405}, {2602, 405}, {2603, 405}, {2400, 500}, {2500, 600}, {2501, 0},   {2502, 1},
-    {2503, 602}, {2504, 601}, {2505, 600},
+    {2503, 602}, {2504, 601}, {2505, 603},
 };
 
 common::HelpPage helpPage(int id) {

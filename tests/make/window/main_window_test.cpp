@@ -1,8 +1,9 @@
-// Tests of anvil's main window on the offscreen platform: menus, layout, keys, dialogs, jobs.
+// Tests of anvil's main window on the offscreen platform: menus, layout, keys, dialogs, jobs, help.
 #include "make/window/main_window.h"
 
 #include "make/window/archive_dialogs.h"
 #include "make/window/dependencies_dialog.h"
+#include "make/window/help_panels.h"
 #include "make/window/user_menu_dialog.h"
 #include "make/window/window_kit.h"
 #include "qt_fixture.h"
@@ -17,8 +18,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -613,6 +616,96 @@ TEST_F(MainWindowTest, BackupFromTheWindowThenRestoreTheChosenFile) {
     EXPECT_EQ(saved.verifyFlags & (anvil::verify::BackupTest | anvil::verify::BackupVerify),
               anvil::verify::BackupVerify);
     EXPECT_EQ(saved.verifyFlags & anvil::verify::RestoreSelection, 0x80);
+}
+
+// Help: every panel the window can open, from a menu item (F1), a dialog's Help button or the
+// Help menu, is a panel of its own with real text.
+
+// The words of a panel's text without its markup.
+int wordsOf(const char* html) {
+    QString text = QString::fromUtf8(html);
+    text.remove(QRegularExpression("<[^>]*>"));
+    return static_cast<int>(text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts).size());
+}
+
+// The panel exists (a missing one gives way to the contents) and says something; the contents
+// is the list of every panel.
+void expectRealPanel(int id) {
+    const anvil::HelpPanel* panel = anvil::findHelpPanel(id);
+    ASSERT_NE(panel, nullptr) << "panel " << id << " is missing";
+    if (id == anvil::kHelpContents) return;
+    EXPECT_GE(wordsOf(panel->html), 25) << "panel " << id << " (" << panel->title << ") is thin";
+}
+
+// F1 on any menu or item of the window's menu bar, the user menus included, shows a panel that
+// explains it; only General help itself shows the general panel.
+TEST_F(MainWindowTest, EveryMenuAndItemHasAPanelOfItsOwn) {
+    auto window = open(kProject);
+    std::vector<int> ids;
+    for (QAction* bar : window->menuBar()->actions()) {
+        ids.push_back(bar->data().toInt());
+        if (bar->menu())
+            for (QAction* item : bar->menu()->actions())
+                if (!item->isSeparator()) ids.push_back(item->data().toInt());
+    }
+    ASSERT_GT(ids.size(), 20u);
+    EXPECT_NE(std::find_if(ids.begin(), ids.end(), [](int id) { return id >= 8000; }), ids.end())
+        << "the user menu is on the bar";
+    for (int id : ids) {
+        SCOPED_TRACE(id);
+        const int panel = anvil::helpPanelForMenu(id);
+        expectRealPanel(panel);
+        if (id != menu::GeneralHelp) {
+            EXPECT_NE(panel, anvil::kGeneralHelp) << "no panel";
+        }
+    }
+}
+
+// The Help button of every dialog the menus open shows a real panel.
+TEST_F(MainWindowTest, EveryDialogsHelpButtonShowsARealPanel) {
+    auto window = open(kProject);
+    auto pressHelp = [&](QWidget& dialog) {
+        QPushButton* help = nullptr;
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text().remove('&') == "Help") help = b;
+        ASSERT_NE(help, nullptr) << "no Help button";
+        help->click();
+        ASSERT_NE(window->help(), nullptr);
+        expectRealPanel(window->help()->panel());
+        window->help()->showPanel(anvil::kHelpContents);
+    };
+    for (int id : {menu::Backup, menu::Restore, menu::Dependencies, menu::ProductInfo}) {
+        SCOPED_TRACE(id);
+        bool shown = false;
+        whenModalShows([&](QWidget& open) {
+            shown = true;
+            pressHelp(open);
+            static_cast<QDialog&>(open).reject();
+        });
+        window->command(id);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(waitUntil([&] { return !window->busy(); }));
+        QApplication::processEvents();
+    }
+    window->command(menu::View);
+    ASSERT_NE(window->viewer(), nullptr);
+    pressHelp(*window->viewer());
+    window->command(menu::Statistics);
+    ASSERT_NE(window->statistics(), nullptr);
+    pressHelp(*window->statistics());
+}
+
+// The Help menu's own items.
+TEST_F(MainWindowTest, TheHelpMenuShowsRealPanels) {
+    auto window = open(kProject);
+    for (int id : {menu::GeneralHelp, menu::UsingHelp, menu::KeysHelp}) {
+        SCOPED_TRACE(id);
+        window->command(id);
+        ASSERT_NE(window->help(), nullptr);
+        expectRealPanel(window->help()->panel());
+    }
+    window->command(menu::HelpContents);
+    EXPECT_EQ(window->help()->panel(), anvil::kHelpContents);
 }
 
 } // namespace

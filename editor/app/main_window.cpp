@@ -87,7 +87,7 @@ MainWindow::MainWindow(StartOptions options, WindowConfig config)
     if (!prompt)
         prompt = [this](const std::string& proposed) -> std::optional<std::string> {
             if (nobodyCanSee()) return std::nullopt;
-            return askStartupScriptPath(this, proposed);
+            return askStartupScriptPath(this, proposed, helpShower());
         };
     store_.setShippedScripts(config_.shippedScripts);
     settingsLoaded_ = store_.load(ed_, session_, options_, prompt) == 1;

@@ -176,8 +176,9 @@ bool runScriptPathDialog(QWidget* parent, Editor& ed, Settings& settings, const 
         .has_value();
 }
 
-std::optional<std::string> askStartupScriptPath(QWidget* parent, const std::string& proposed) {
-    return scriptPathForm(parent, proposed, true, {}, {});
+std::optional<std::string> askStartupScriptPath(QWidget* parent, const std::string& proposed,
+                                                const HelpShower& help) {
+    return scriptPathForm(parent, proposed, true, {}, help);
 }
 
 } // namespace quillet::app

@@ -40,7 +40,8 @@ bool runParseProfileDialog(QWidget* parent, Editor& ed, Settings& settings,
                            const HelpShower& help);
 bool runScriptPathDialog(QWidget* parent, Editor& ed, Settings& settings, const HelpShower& help);
 // At start-up, when the user profile names no start-up script: the same dialog proposing
-// `proposed`; the path entered, or nothing when cancelled.
-std::optional<std::string> askStartupScriptPath(QWidget* parent, const std::string& proposed);
+// `proposed`; the path entered, or nothing when cancelled. Its Help button calls `help`.
+std::optional<std::string> askStartupScriptPath(QWidget* parent, const std::string& proposed,
+                                                const HelpShower& help);
 
 } // namespace quillet::app

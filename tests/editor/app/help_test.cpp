@@ -4,10 +4,12 @@
 
 #include "editor/app/find_window.h"
 #include "editor/app/help_panels.h"
+#include "editor/app/settings_windows.h"
 #include "editor/core/command_ids.h"
 #include "editor/dispatch/commands.h"
 #include "editor/dispatch/menu_state.h"
 #include "editor/find/find_slots.h"
+#include "editor/settings/settings_dialogs.h"
 #include "qt_fixture.h"
 
 #include <QDialog>
@@ -118,6 +120,19 @@ TEST_F(HelpButtonTest, EveryDialogsHelpButtonShowsARealPanel) {
         find->close();
         settle();
     }
+}
+
+// The script path dialog that the first start shows, before the window is up, has a working
+// Help button too.
+TEST_F(HelpButtonTest, TheFirstStartsScriptPathDialogShowsItsPanel) {
+    int shown = -1;
+    testing_support::whenModalShows([](QWidget& dialog) {
+        dialog.findChild<QPushButton*>("help")->click();
+        static_cast<QDialog&>(dialog).reject();
+    });
+    quillet::app::askStartupScriptPath(nullptr, "/x/MAIN.SCR", [&](int panel) { shown = panel; });
+    EXPECT_EQ(shown, quillet::kScriptPathHelp);
+    expectRealPanel(shown);
 }
 
 // The Help menu's own items.

@@ -142,7 +142,7 @@ below run their script (Alt+1 to 8, Ctrl+1 to 8). Hold Esc to stop a running scr
 <a href="panel:413">The script library</a> describes the scripts that come with quillet and the
 language.</p>)"},
     {411, "Set Execute Script", R"(<p>Type a script in the field (up to 1023 characters), for
-example <code>line(1, 1); ins("// checked", 1);</code>. <b>Execute</b> keeps it and runs it at
+example <code>line(1, 0); ins("// checked", 1);</code>. <b>Execute</b> keeps it and runs it at
 once, <b>Ok</b> only keeps it (Alt+X runs it later), <b>Cancel</b> forgets the changes. Hold Esc
 to stop it while it runs. An error ends the run and shows a box: its caption is the message,
 its text the command where it happened (see section 20 "Errors" of the reference below).</p>

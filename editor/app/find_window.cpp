@@ -73,6 +73,10 @@ FindWindow::FindWindow(QWidget* parent, FindState& state, Editor& ed, int slot,
     layout->addLayout(boxes);
     layout->addLayout(row);
     progress_->setRange(0, 100);
+    // The bar's room is kept while it is hidden, so the dialog does not change size under a run.
+    QSizePolicy keepRoom = progress_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    progress_->setSizePolicy(keepRoom);
     progress_->hide();
     layout->addWidget(progress_);
 

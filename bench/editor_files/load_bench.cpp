@@ -107,5 +107,7 @@ int main(int argc, char** argv) {
                 b.length);
     std::printf("wc -l: %.1f ms   load and normalise: %.1f ms   ratio: %.2fx (goal <= 3x)\n", w, l,
                 l / w);
+    std::printf("load spread: min %.1f ms  max %.1f ms\n", *std::min_element(load.begin(), load.end()),
+                *std::max_element(load.begin(), load.end()));
     return 0;
 }

@@ -4,15 +4,18 @@
 #include "common/message_boxes.h"
 #include "editor/app/help_panels.h"
 #include "editor/app/icons.h"
+#include "editor/find/find_change.h"
 #include "editor/find/find_record.h"
 #include "editor/find/find_slots.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -34,7 +37,8 @@ QLineEdit* field(QWidget* parent, int id) {
 FindWindow::FindWindow(QWidget* parent, FindState& state, Editor& ed, int slot,
                        std::function<void()> repaint, const HelpShower& help)
     : QDialog(parent), state_(state), ed_(ed), slot_(slot), repaint_(std::move(repaint)),
-      find_(field(this, kFindField)), change_(field(this, kChangeField)), poll_(new QTimer(this)) {
+      find_(field(this, kFindField)), change_(field(this, kChangeField)), poll_(new QTimer(this)),
+      progress_(new QProgressBar(this)) {
     prepareDialog(*this, kFindDialog, state.slots[slot].title);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* grid = new QGridLayout;
@@ -68,6 +72,13 @@ FindWindow::FindWindow(QWidget* parent, FindState& state, Editor& ed, int slot,
     layout->addLayout(grid);
     layout->addLayout(boxes);
     layout->addLayout(row);
+    progress_->setRange(0, 100);
+    // The bar's room is kept while it is hidden, so the dialog does not change size under a run.
+    QSizePolicy keepRoom = progress_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    progress_->setSizePolicy(keepRoom);
+    progress_->hide();
+    layout->addWidget(progress_);
 
     connect(buttons_[kFindButton], &QPushButton::clicked, this,
             [this] { dialogFind(state_, ed_, slot_, fields(), *this); });
@@ -76,7 +87,7 @@ FindWindow::FindWindow(QWidget* parent, FindState& state, Editor& ed, int slot,
     connect(buttons_[kChangeThenFindButton], &QPushButton::clicked, this,
             [this] { dialogChangeThenFind(state_, ed_, slot_, fields(), *this); });
     connect(buttons_[kChangeAllButton], &QPushButton::clicked, this,
-            [this] { dialogChangeAll(state_, ed_, slot_, fields(), *this); });
+            [this] { startChangeAll(); });
     connect(buttons_[kCancelButton], &QPushButton::clicked, this, [this] { cancel(); });
     // "~Find" may be pressed exactly while there is a text to find.
     connect(find_, &QLineEdit::textChanged, this,
@@ -105,6 +116,7 @@ void FindWindow::refreshAndActivate() {
 }
 
 void FindWindow::closeQuietly() {
+    if (run_) endChangeAll();
     ended_ = true;
     endFindDialog(state_, slot_);
     poll_->stop();
@@ -128,6 +140,7 @@ QPushButton* FindWindow::button(int id) const {
 
 void FindWindow::cancel() {
     if (ended_) return;
+    if (run_) endChangeAll();
     ended_ = true;
     poll_->stop();
     dialogCancel(state_, slot_, fields());
@@ -141,7 +154,52 @@ void FindWindow::closeEvent(QCloseEvent* event) {
 }
 
 void FindWindow::reject() {
+    if (run_) {
+        endChangeAll();
+        return;
+    }
     cancel();
+}
+
+// Change all runs on this thread in slices with the events let in between them: the edit window
+// shows the changes so far, the progress bar moves, and Esc (or closing the dialog) stops the
+// run before its next change. Every change made stays, each one undoable.
+void FindWindow::startChangeAll() {
+    if (run_) return;
+    run_ = startDialogChangeAll(state_, slot_, fields(), ed_, *this);
+    if (!run_) return;
+    // The buttons rest while the run lasts and come back as they were.
+    enabledBefore_.clear();
+    for (int id : {kFindButton, kChangeButton, kChangeThenFindButton, kChangeAllButton}) {
+        enabledBefore_[id] = button(id)->isEnabled();
+        button(id)->setEnabled(false);
+    }
+    progress_->setValue(0);
+    continueChangeAll();
+}
+
+void FindWindow::continueChangeAll() {
+    if (!run_) return;
+    QElapsedTimer slice;
+    slice.start();
+    do {
+        if (!run_->slice(sliceSteps_)) {
+            endChangeAll();
+            return;
+        }
+    } while (slice.elapsed() < sliceMs_);
+    progress_->setValue(run_->percent());
+    progress_->show();
+    repaintEditWindow();
+    QTimer::singleShot(0, this, [this] { continueChangeAll(); });
+}
+
+void FindWindow::endChangeAll() {
+    std::unique_ptr<ChangeAllRun> run = std::move(run_);
+    endDialogChangeAll(*run, *this);
+    progress_->hide();
+    for (const auto& [id, enabled] : enabledBefore_)
+        enableButton(id, enabled);
 }
 
 void FindWindow::setTitle(const std::string& title) {

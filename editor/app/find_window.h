@@ -7,15 +7,18 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class QCheckBox;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 
 namespace quillet {
 struct Editor;
 struct FindState;
+class ChangeAllRun;
 } // namespace quillet
 
 namespace quillet::app {
@@ -23,6 +26,8 @@ namespace quillet::app {
 inline constexpr int kFindDialog = 3000;
 // How often the dialog looks whether the highlight it found is still there.
 inline constexpr int kFindPollMs = 100;
+// How long a slice of a Change all runs before the events are let in.
+inline constexpr int kChangeAllSliceMs = 40;
 
 class FindWindow : public QDialog, public FindDialogView {
 public:
@@ -38,6 +43,14 @@ public:
     void closeQuietly();
     FindDialogFields fields() const;
     QPushButton* button(int id) const;
+    // A Change all is running in slices; its progress bar (shown once a run outlasts a slice).
+    bool changing() const { return run_ != nullptr; }
+    QProgressBar* progressBar() const { return progress_; }
+    // Tests take shorter slices: at most `steps` changes, or as many as fit in `ms`, a slice.
+    void setChangeSlice(int ms, int steps) {
+        sliceMs_ = ms;
+        sliceSteps_ = steps;
+    }
 
     // FindDialogView
     void setTitle(const std::string& title) override;
@@ -50,10 +63,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override; // Esc in the dialog: as Cancel
+    void reject() override; // Esc in the dialog: stops a running Change all, else as Cancel
 
 private:
     void cancel();
+    void startChangeAll();
+    void continueChangeAll();
+    void endChangeAll();
 
     FindState& state_;
     Editor& ed_;
@@ -65,6 +81,11 @@ private:
     QCheckBox* backwards_;
     std::map<int, QPushButton*> buttons_;
     QTimer* poll_;
+    QProgressBar* progress_;
+    std::unique_ptr<ChangeAllRun> run_;
+    std::map<int, bool> enabledBefore_;
+    int sliceMs_ = kChangeAllSliceMs;
+    int sliceSteps_ = 64;
     bool ended_ = false;
 };
 

@@ -138,6 +138,7 @@ ReturnCode readText(Editor& ed, int index, platform::File& file, std::uint64_t s
             load.shown = true;
             return code;
         }
+        prefault.ahead(used + LineEndConverter::roomFor(got), b.committed);
         used += converter.convert(block.get(), got, b.text + used);
         read += got;
         last = block[got - 1];

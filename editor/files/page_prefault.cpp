@@ -1,4 +1,4 @@
-// The loader's page prefault: populates committed pages a few megabytes at a time.
+// The loader's page prefault: fills committed pages a step ahead of the text being written.
 #include "editor/files/page_prefault.h"
 
 #include <algorithm>
@@ -9,31 +9,30 @@ namespace quillet {
 
 namespace {
 
-// Below this the helper costs more than it saves.
+// Below this the requests cost more than they save.
 constexpr std::uint64_t kSmallest = 16 << 20;
-constexpr std::uint64_t kStep = 4 << 20;
+// One request fills this much: few enough requests for a gigabyte (32), small enough that the
+// pages filled are written by the loader while they are still fresh.
+constexpr std::uint64_t kStep = 32 << 20;
 
 } // namespace
 
-PagePrefault::PagePrefault(char* text, std::uint64_t bytes) {
-#if defined(MADV_POPULATE_WRITE)
-    if (bytes < kSmallest) return;
-    helper_ = std::thread([this, text, bytes] {
-        // Pages the loader reached first are left as they are; a system without this request
-        // (or short of memory) ends the helper, and the loader's own writes fill the pages.
-        for (std::uint64_t at = 0; at < bytes && !stop_.load(std::memory_order_relaxed);
-             at += kStep) {
-            if (::madvise(text + at, std::min(kStep, bytes - at), MADV_POPULATE_WRITE) != 0) break;
-        }
-    });
-#else
-    (void)text, (void)bytes;
-#endif
-}
+PagePrefault::PagePrefault(char* text, std::uint64_t bytes)
+    : text_(text), active_(bytes >= kSmallest) {}
 
-PagePrefault::~PagePrefault() {
-    stop_.store(true, std::memory_order_relaxed);
-    if (helper_.joinable()) helper_.join();
+void PagePrefault::ahead(std::uint64_t end, std::uint64_t committed) {
+#if defined(MADV_POPULATE_WRITE)
+    while (active_ && filled_ < end && filled_ < committed) {
+        const std::uint64_t n = std::min(kStep, committed - filled_);
+        if (::madvise(text_ + filled_, n, MADV_POPULATE_WRITE) != 0) {
+            active_ = false;
+            break;
+        }
+        filled_ += n;
+    }
+#else
+    (void)end, (void)committed, (void)text_, (void)active_;
+#endif
 }
 
 } // namespace quillet

@@ -8,6 +8,7 @@
 #include "editor/find/find_engine.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 namespace quillet {
@@ -68,35 +69,78 @@ platform::ReturnCode changeSelection(Editor& ed, std::string_view changeText) {
 }
 
 platform::ReturnCode changeAll(Editor& ed, const FindRecord& record) {
-    EditorLock::Guard guard(ed.lock);
-    const std::string find(findTextOf(record));
-    const std::string change(changeTextOf(record));
-    const bool backwards = record.backwards != 0;
-    const bool caseSensitive = record.caseSensitive != 0;
-    if (find.empty()) return platform::rc::NoError;
-    platform::ReturnCode rc = platform::rc::NoError;
-    for (;;) {
-        positionForSearch(ed, backwards);
-        bool changed = false;
-        Offset at = 0;
-        rc = replaceBlock(ed, change, changed, at);
-        if (rc != platform::rc::NoError) break;
-        bool found;
-        if (!backwards) {
-            found = findForward(ed, ed.buf().cursor, find.data(), find.size(), caseSensitive);
-        } else if (changed) {
-            // Only matches that end before the change: the inserted text (which may itself
-            // end with the find text) is never searched again, and the starts keep falling.
-            found =
-                at + 1 >= find.size() && findBackward(ed, static_cast<Offset>(at + 1 - find.size()),
-                                                      find.data(), find.size(), caseSensitive);
-        } else {
-            found = findBackward(ed, ed.buf().cursor, find.data(), find.size(), caseSensitive);
-        }
-        if (!found) break;
+    ChangeAllRun run(ed, record);
+    while (run.slice(std::numeric_limits<int>::max())) {
     }
-    ed.buf().selectionActive = 0;
-    return rc;
+    run.finish();
+    return run.result();
+}
+
+ChangeAllRun::ChangeAllRun(Editor& ed, const FindRecord& record)
+    : ed_(ed), find_(findTextOf(record)), change_(changeTextOf(record)),
+      backwards_(record.backwards != 0), caseSensitive_(record.caseSensitive != 0),
+      buffer_(ed.current), start_(ed.buf().cursor), reached_(start_) {
+    // Nothing to find: the run is over before it starts and leaves the buffer alone.
+    done_ = find_.empty();
+}
+
+ChangeAllRun::~ChangeAllRun() = default;
+
+bool ChangeAllRun::slice(int maxSteps) {
+    if (done_) return false;
+    EditorLock::Guard guard(ed_.lock);
+    if (ed_.current != buffer_) {
+        done_ = true;
+        return false;
+    }
+    for (int i = 0; i < maxSteps && !done_; ++i)
+        done_ = !step();
+    return !done_;
+}
+
+void ChangeAllRun::finish() {
+    done_ = true;
+    EditorLock::Guard guard(ed_.lock);
+    if (ed_.current == buffer_) ed_.buf().selectionActive = 0;
+}
+
+// Replaces the highlighted block (the match found by the step before, or the block highlighted
+// at the start), then searches on; false when nothing is left to do.
+bool ChangeAllRun::step() {
+    positionForSearch(ed_, backwards_);
+    bool changed = false;
+    Offset at = 0;
+    rc_ = replaceBlock(ed_, change_, changed, at);
+    if (rc_ != platform::rc::NoError) return false;
+    if (changed) ++changes_;
+    const Offset cursor = ed_.buf().cursor;
+    reached_ = cursor;
+    if (!backwards_)
+        return findForward(ed_, cursor, find_.data(), find_.size(), caseSensitive_);
+    if (changed) {
+        // Only matches that end before the change: the inserted text (which may itself end with
+        // the find text) is never searched again, and the starts keep falling.
+        return at + 1 >= find_.size() &&
+               findBackward(ed_, static_cast<Offset>(at + 1 - find_.size()), find_.data(),
+                            find_.size(), caseSensitive_);
+    }
+    return findBackward(ed_, cursor, find_.data(), find_.size(), caseSensitive_);
+}
+
+int ChangeAllRun::percent() const {
+    if (done_) return 100;
+    EditorLock::Guard guard(ed_.lock);
+    const Offset length = ed_.buf().length;
+    if (!backwards_) {
+        // The text behind the start grows and shrinks with the changes: measure against the
+        // length now.
+        const Offset span = length > start_ ? length - start_ : 0;
+        const Offset done = reached_ > start_ ? reached_ - start_ : 0;
+        return span == 0 ? 100 : static_cast<int>(std::min<std::uint64_t>(100, done * 100ull / span));
+    }
+    // Backwards the text before the cursor is untouched: the start offset still measures it.
+    const Offset done = start_ > reached_ ? start_ - reached_ : 0;
+    return start_ == 0 ? 100 : static_cast<int>(std::min<std::uint64_t>(100, done * 100ull / start_));
 }
 
 } // namespace quillet

@@ -5,10 +5,12 @@
 // jump marks and the modified state follow each step.
 #pragma once
 
+#include "editor/core/text_buffer.h"
 #include "editor/find/find_record.h"
 
 #include "platform/return_codes.h"
 
+#include <string>
 #include <string_view>
 
 namespace quillet {
@@ -31,5 +33,45 @@ platform::ReturnCode changeSelection(Editor& ed, std::string_view changeText);
 // just inserted, so a change text is never searched again and the run ends after one pass
 // over the buffer. Leaves nothing highlighted.
 platform::ReturnCode changeAll(Editor& ed, const FindRecord& record);
+
+// A Change all taken a slice at a time, so that a window can let its events in between slices
+// (Esc stops a long run, a progress bar moves). Each step is one whole change through the
+// editing operations, with its own undo records; a run stopped between steps leaves the changes
+// made so far, each of them undoable. A run ends by itself once the buffer it began on is no
+// longer the current one. Running every slice to the end is exactly changeAll.
+class ChangeAllRun {
+public:
+    ChangeAllRun(Editor& ed, const FindRecord& record);
+    ~ChangeAllRun();
+    ChangeAllRun(const ChangeAllRun&) = delete;
+    ChangeAllRun& operator=(const ChangeAllRun&) = delete;
+
+    // Takes up to `maxSteps` steps under the editor lock; false once the run is over (no match
+    // left, a change the memory refused, or the buffer changed).
+    bool slice(int maxSteps);
+    // Leaves nothing highlighted; the run is over.
+    void finish();
+    bool done() const { return done_; }
+    platform::ReturnCode result() const { return rc_; }
+    // Matches changed so far (a block highlighted at the start counts as one).
+    std::uint64_t changes() const { return changes_; }
+    // How far the run has come through the text it searches, 0 to 100.
+    int percent() const;
+
+private:
+    bool step();
+
+    Editor& ed_;
+    const std::string find_;
+    const std::string change_;
+    const bool backwards_;
+    const bool caseSensitive_;
+    const int buffer_;
+    const Offset start_;
+    Offset reached_;
+    std::uint64_t changes_ = 0;
+    platform::ReturnCode rc_ = platform::rc::NoError;
+    bool done_ = false;
+};
 
 } // namespace quillet

@@ -5,6 +5,8 @@
 #include "editor/find/find_change.h"
 #include "editor/find/find_slots.h"
 
+#include <limits>
+
 namespace quillet {
 
 namespace {
@@ -85,16 +87,30 @@ platform::ReturnCode dialogChangeThenFind(FindState& state, Editor& ed, int inde
     return rc;
 }
 
-platform::ReturnCode dialogChangeAll(FindState& state, Editor& ed, int index,
-                                     const FindDialogFields& fields, FindDialogView& view) {
+std::unique_ptr<ChangeAllRun> startDialogChangeAll(FindState& state, int index,
+                                                   const FindDialogFields& fields, Editor& ed,
+                                                   FindDialogView& view) {
     FindDialogSlot& slot = state.slots[index];
     readFindField(slot, fields, &view);
     readChangeField(slot, fields);
     readCheckBoxes(slot, fields);
-    if (isEmptyFind(slot.record)) return platform::rc::NoError;
-    platform::ReturnCode rc = changeAll(ed, slot.record);
+    if (isEmptyFind(slot.record)) return nullptr;
+    return std::make_unique<ChangeAllRun>(ed, slot.record);
+}
+
+platform::ReturnCode endDialogChangeAll(ChangeAllRun& run, FindDialogView& view) {
+    run.finish();
     view.repaintEditWindow();
-    return rc;
+    return run.result();
+}
+
+platform::ReturnCode dialogChangeAll(FindState& state, Editor& ed, int index,
+                                     const FindDialogFields& fields, FindDialogView& view) {
+    std::unique_ptr<ChangeAllRun> run = startDialogChangeAll(state, index, fields, ed, view);
+    if (!run) return platform::rc::NoError;
+    while (run->slice(std::numeric_limits<int>::max())) {
+    }
+    return endDialogChangeAll(*run, view);
 }
 
 void dialogCancel(FindState& state, int index, const FindDialogFields& fields) {

@@ -8,12 +8,14 @@
 #include "editor/core/editor_ui.h"
 #include "platform/return_codes.h"
 
+#include <memory>
 #include <string>
 
 namespace quillet {
 
 struct Editor;
 struct FindState;
+class ChangeAllRun;
 
 // Controls of dialog 3000 "Find".
 inline constexpr int kFindField = 3001;
@@ -65,6 +67,13 @@ platform::ReturnCode dialogChangeThenFind(FindState& state, Editor& ed, int slot
 // "Change ~all": every match from the cursor on, in the record's direction.
 platform::ReturnCode dialogChangeAll(FindState& state, Editor& ed, int slot,
                                      const FindDialogFields& fields, FindDialogView& view);
+// "Change ~all" a slice at a time: reads the fields as dialogChangeAll does and returns the run
+// (none when the find text is empty); the window takes its slices and then ends it, which
+// clears the highlight and repaints the edit window.
+std::unique_ptr<ChangeAllRun> startDialogChangeAll(FindState& state, int slot,
+                                                   const FindDialogFields& fields, Editor& ed,
+                                                   FindDialogView& view);
+platform::ReturnCode endDialogChangeAll(ChangeAllRun& run, FindDialogView& view);
 // "~Cancel" and closing the dialog: a changed record goes into a history, and the slot ends.
 void dialogCancel(FindState& state, int slot, const FindDialogFields& fields);
 

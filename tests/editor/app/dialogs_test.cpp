@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -317,6 +318,53 @@ TEST_F(DialogTest, FindDialogsOpenInUpToThreeCopiesAndFind) {
     first->button(quillet::kFindButton)->click();
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_EQ(boxes.boxes.back(), "Warning - Cannot find String | bird");
+}
+
+// Change all lets the events in between its slices: the progress bar shows, Esc in the dialog
+// stops the run and keeps the dialog open with the changes made so far, each of them undoable;
+// without Esc it runs to the end.
+TEST_F(DialogTest, EscStopsALongChangeAll) {
+    std::string text = "|";
+    for (int i = 0; i < 60; ++i)
+        text += "cat ";
+    auto window = openText(text);
+    keys(*window, "C-f");
+    quillet::app::FindWindow* find = window->findWindow(3);
+    ASSERT_NE(find, nullptr);
+    find->setChangeSlice(0, 1); // one change, then the events
+    find->findChild<QLineEdit*>("3001")->setText("cat");
+    find->findChild<QLineEdit*>("3005")->setText("cow");
+    QPushButton* changeAll = find->button(quillet::kChangeAllButton);
+    changeAll->setEnabled(true);
+    changeAll->click();
+    EXPECT_TRUE(find->changing());
+    EXPECT_FALSE(changeAll->isEnabled());
+    EXPECT_TRUE(find->progressBar()->isVisible());
+    QApplication::processEvents();
+    QTest::keyClick(find, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(find->changing());
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_FALSE(find->progressBar()->isVisible());
+    EXPECT_TRUE(changeAll->isEnabled());
+    const std::string stopped = bytes(*window);
+    const std::size_t cows = stopped.find("cat");
+    ASSERT_NE(cows, std::string::npos); // stopped before the end
+    ASSERT_GT(cows, 0u);
+    // Whole changes from the start on, nothing half done.
+    std::string expected;
+    for (std::size_t i = 0; i < 60; ++i)
+        expected += i < cows / 4 ? "cow " : "cat ";
+    EXPECT_EQ(stopped, expected);
+    for (std::size_t i = 0; i < 2 * cows / 4; ++i)
+        keys(*window, "A-Bksp");
+    EXPECT_EQ(bytes(*window), text.substr(1));
+
+    changeAll->click();
+    for (int i = 0; i < 200 && find->changing(); ++i)
+        settle();
+    EXPECT_FALSE(find->changing());
+    EXPECT_EQ(bytes(*window).find("cat"), std::string::npos);
 }
 
 TEST_F(DialogTest, StatisticsAndHelpShowTheirPanels) {

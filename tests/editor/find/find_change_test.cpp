@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -186,6 +189,120 @@ TEST(FindNext, SetsTheWantedColumnWhenItPositionsTheCursor) {
     // The cursor went to the block's lower end (column 3) before the backward search.
     EXPECT_EQ(marked(t.ed), "x|[x]\nab ab ab");
     EXPECT_EQ(t.ed.buf().wantedColumn, 3u);
+}
+
+} // namespace
+
+namespace {
+
+using namespace quillet;
+using editor_testing::TestEditor;
+
+// A text of `lines` lines, each holding "alpha" once.
+std::string alphaLines(int lines) {
+    std::string text;
+    for (int i = 0; i < lines; ++i)
+        text += "line " + std::to_string(i) + " alpha\n";
+    return text;
+}
+
+// The first `count` matches changed, counted from the start (forwards) or the end (backwards).
+std::string withChanges(std::string text, std::size_t count, bool backwards, const char* change) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; (i = text.find("alpha", i)) != std::string::npos; i += 5)
+        at.push_back(i);
+    if (backwards) std::reverse(at.begin(), at.end());
+    at.resize(std::min(count, at.size()));
+    std::sort(at.rbegin(), at.rend());
+    for (std::size_t i : at)
+        text.replace(i, 5, change);
+    return text;
+}
+
+TEST(ChangeAllRun, StoppedBetweenSlicesKeepsWholeChangesThatUndoAndRedo) {
+    const std::string text = alphaLines(2000);
+    for (bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "backwards" : "forwards");
+        TestEditor t(4 << 20);
+        UndoStore store(t.ed);
+        t.load(text);
+        if (backwards) moveCursorTo(t.ed, t.ed.buf().length - 1);
+        store.resetUndo();
+        const std::string original = t.bytes();
+        ChangeAllRun run(t.ed, makeFindRecord("alpha", "omega-omega", true, backwards));
+        // Two slices of 150 steps, then Esc.
+        ASSERT_TRUE(run.slice(150));
+        ASSERT_TRUE(run.slice(150));
+        const int halfway = run.percent();
+        EXPECT_GT(halfway, 0);
+        EXPECT_LT(halfway, 100);
+        run.finish();
+        EXPECT_FALSE(run.slice(1));
+        EXPECT_EQ(run.percent(), 100);
+        // The first step only searched; each later one changed the match found before it.
+        EXPECT_EQ(run.changes(), 299u);
+        const std::string stopped = t.bytes();
+        EXPECT_EQ(stopped, withChanges(original, 299, backwards, "omega-omega"));
+        EXPECT_FALSE(t.ed.buf().selectionActive);
+        EXPECT_EQ(t.broken(), "");
+        EXPECT_GT(editor_testing::undoEverything(t, store), 0);
+        EXPECT_EQ(t.bytes(), original);
+        EXPECT_GT(editor_testing::redoEverything(t, store), 0);
+        EXPECT_EQ(t.bytes(), stopped);
+    }
+}
+
+TEST(ChangeAllRun, SlicesEndWhereOneGoEnds) {
+    const std::string text = alphaLines(500);
+    struct Case {
+        const char* name;
+        bool backwards;
+        const char* change;
+        int sliceSteps;
+    };
+    const Case cases[] = {
+        {"forwards, one step a slice", false, "omega", 1},
+        {"forwards, shrinking, odd slices", false, "o", 7},
+        {"backwards, one step a slice", true, "omega", 1},
+        {"backwards, growing, odd slices", true, "omega-omega", 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor whole(4 << 20), sliced(4 << 20);
+        for (TestEditor* t : {&whole, &sliced}) {
+            t->load(text);
+            if (c.backwards) moveCursorTo(t->ed, t->ed.buf().length - 1);
+        }
+        const std::string original = sliced.bytes();
+        const FindRecord record = makeFindRecord("alpha", c.change, true, c.backwards);
+        ASSERT_EQ(changeAll(whole.ed, record), platform::rc::NoError);
+        ChangeAllRun run(sliced.ed, record);
+        int slices = 0;
+        while (run.slice(c.sliceSteps))
+            ++slices;
+        run.finish();
+        EXPECT_GT(slices, 1);
+        EXPECT_EQ(run.changes(), 500u);
+        EXPECT_EQ(run.result(), platform::rc::NoError);
+        EXPECT_EQ(sliced.bytes(), whole.bytes());
+        EXPECT_EQ(sliced.bytes(), withChanges(original, 500, c.backwards, c.change));
+        EXPECT_EQ(sliced.ed.buf().cursor, whole.ed.buf().cursor);
+        EXPECT_EQ(sliced.broken(), "");
+    }
+}
+
+TEST(ChangeAllRun, EndsWhenItsBufferIsNoLongerCurrent) {
+    TestEditor t(4 << 20);
+    t.load(alphaLines(100));
+    ChangeAllRun run(t.ed, makeFindRecord("alpha", "omega", true, false));
+    ASSERT_TRUE(run.slice(10));
+    const std::string stopped = t.bytes();
+    t.ed.current = kErrorBuffer;
+    EXPECT_FALSE(run.slice(10));
+    run.finish();
+    t.ed.current = kEditBuffer;
+    EXPECT_EQ(t.bytes(), stopped);
+    EXPECT_EQ(run.changes(), 9u);
 }
 
 } // namespace

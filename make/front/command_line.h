@@ -15,6 +15,8 @@ inline constexpr int kExitBadCommandLine = platform::kExitBadCommandLine; // 87,
 inline constexpr int kExitNoProject = 2; // no current folder, or the make file did not load
 inline constexpr int kExitAborted = 255;
 
+inline constexpr int kMaxJobs = 256;
+
 struct CommandLine {
     std::string makeFile;       // first file name
     std::string variablesFile;  // second file name, or -V
@@ -26,6 +28,7 @@ struct CommandLine {
     bool minimized = false;     // -S
     bool exitAfterMake = false; // -X
     bool batch = false;         // -B: no window; the windows' texts go to standard error/output
+    int jobs = 0;               // -J<n>: commands of independent targets at once (0: not given)
 
     // The engine's share of the options.
     RunOptions runOptions() const;
@@ -37,7 +40,8 @@ struct ParsedCommandLine {
 };
 
 // Parses the arguments after the program's name. An option is "-" and a letter in either case;
-// the value of -I, -V and -E follows the letter or is the next argument. Unknown letters are
+// the value of -I, -V and -E follows the letter or is the next argument, and so does the number
+// of -J (1 to kMaxJobs). Unknown letters are
 // ignored; an option given twice, a third file name or a missing value makes the line bad.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
 

@@ -188,6 +188,7 @@ std::size_t MakeEngine::changeWorkPath(const char* text, const char* failure, bo
     // Quoted for the shell, and a failed cd ends the command file: the commands that follow
     // must never run in another folder.
     if (writeCd) writeEngineLine("cd " + platform::shellQuote(path) + " || exit 1");
+    if (writeCd) runFolder_ = path;
     workPath_ = path;
     pathChanged();
     status(printText("Directory   -> %s\n", workPath_.c_str()));

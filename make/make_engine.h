@@ -410,6 +410,7 @@ private:
     std::string shownMark_;            // the here-documents' end line, new for every make
     std::vector<std::string> unsafePaths_;
     bool parallel_ = false;                     // this make pass builds jobs, not one file
+    std::string runFolder_; // the last workpath's folder (empty: none yet), where jobs run
     JobGraph graph_;
     std::vector<std::string> jobDependencies_; // resolved dependencies of the target in hand
     int exitRoutine_ = 0;

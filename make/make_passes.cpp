@@ -219,6 +219,7 @@ bool MakeEngine::runMakemake() {
     parallel_ = options_.jobs > 1 && !testMode_;
     graph_.clear();
     jobDependencies_.clear();
+    runFolder_.clear();
     shownMark_ = printText("ANVIL_%016llx", static_cast<unsigned long long>(randomWord()));
     // The folder names that "$_runpath", "$[here]", "$_defpath" and "$_here" bring in.
     unsafePaths_.clear();

@@ -201,9 +201,12 @@ void MakeEngine::flushOutput() {
 
 // ---- the parallel make
 
+// A filepath changes only how names are resolved: jobs run where the last workpath went, or
+// (before any) where the program runs, as the lines of one command file do.
 std::string MakeEngine::jobHeader() const {
-    return "anvil_shown() { anvil_status=$?; set +v; return $anvil_status; }\n"
-           "cd " + platform::shellQuote(workPath_) + " || exit 1\n";
+    std::string header = "anvil_shown() { anvil_status=$?; set +v; return $anvil_status; }\n";
+    if (!runFolder_.empty()) header += "cd " + platform::shellQuote(runFolder_) + " || exit 1\n";
+    return header;
 }
 
 // Each job is a command file of its own: the shown parts' helper, its cd line, its text.

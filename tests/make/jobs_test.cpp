@@ -62,6 +62,7 @@ TEST(JobGraph, JobsWaitForTheirMakersAndForSequencePoints) {
 
 class JobsTest : public EngineTest {
 protected:
+    // Each make file here starts with a workpath: commands run where the last one went.
     void loadWithJobs(std::string_view text, int jobs) {
         anvil::RunOptions options;
         options.jobs = jobs;
@@ -82,7 +83,8 @@ protected:
 // output, with its command lines as a run shows them, arrives whole.
 TEST_F(JobsTest, IndependentTargetsRunTogetherAndDependentsWait) {
     const std::string folder = dir.path();
-    loadWithJobs("^make(a, touch a.go\n" + awaitFile("b.go") +
+    loadWithJobs("^workpath(.);\n"
+                 "^make(a, touch a.go\n" + awaitFile("b.go") +
                      "@echo a-one\n echo a-two\n touch a\n, 1){}\n"
                      "^make(b, touch b.go\n" + awaitFile("a.go") +
                      "@echo b-one\n echo b-two\n touch b\n, 1){}\n"
@@ -105,14 +107,18 @@ TEST_F(JobsTest, IndependentTargetsRunTogetherAndDependentsWait) {
 }
 
 // Texts of out, run and fileop and path changes keep their place: they wait for every job
-// before them, and jobs after them wait for them. Each job runs in its own work path.
+// before them, and jobs after them wait for them. Each job runs in the folder of the workpath
+// before it.
 TEST_F(JobsTest, SequencePointsKeepTextOrderAndWorkPaths) {
     file("sub/keep", 1);
-    loadWithJobs("^make(a, sleep 0.2\n touch a\n, 1){}\n"
+    loadWithJobs("^workpath(.);\n"
+                 "^make(a, sleep 0.2\n touch a\n, 1){}\n"
                  "^out{ \"test -e a || exit 8\"\n echo out-ran\n}\n"
                  "^workpath(sub);\n"
                  "^make(b, pwd\n, 1){}\n"
-                 "^run(r, \"test -e ../a || exit 6\"\n echo run-ran\n){}\n",
+                 "^run(r, \"test -e ../a || exit 6\"\n echo run-ran\n){}\n"
+                 "^filepath(/);\n"
+                 "^make(d, echo in\n pwd\n, 1){}\n",
                  4);
     ASSERT_TRUE(engine->make(MakeMode::Update));
     EXPECT_EQ(engine->lastExitCode(), 0) << window.results();
@@ -120,12 +126,16 @@ TEST_F(JobsTest, SequencePointsKeepTextOrderAndWorkPaths) {
     EXPECT_NE(results.find("pwd\n" + dir.path() + "/sub\n"), std::string::npos) << results;
     EXPECT_LT(results.find("out-ran"), results.find("pwd"));
     EXPECT_LT(results.find("pwd"), results.find("run-ran"));
+    // A filepath changes how names resolve, not where the commands run.
+    EXPECT_NE(results.find("echo in\nin\npwd\n" + dir.path() + "/sub\n"), std::string::npos)
+        << results;
 }
 
 // The first failure stops new jobs; the running ones finish and are shown; the run's status is
 // the failing job's. A test make under jobs still writes the one command text.
 TEST_F(JobsTest, FirstFailureStopsNewJobsAndGivesItsStatus) {
-    loadWithJobs("^make(a, touch a.go\n" + awaitFile("b.go") + "exit 7\n, 1){}\n"
+    loadWithJobs("^workpath(.);\n"
+                 "^make(a, touch a.go\n" + awaitFile("b.go") + "exit 7\n, 1){}\n"
                  "^make(b, touch b.go\n" + awaitFile("a.go") + "sleep 0.3\n echo b-finished\n"
                  ", 1){}\n"
                  "^out{ echo never\n}\n",
@@ -147,7 +157,8 @@ TEST_F(JobsTest, FirstFailureStopsNewJobsAndGivesItsStatus) {
 // A target named twice and a dependency cycle run in text order (no hang, no two jobs on one
 // file); texts that would continue a line of another job end their line instead.
 TEST_F(JobsTest, FaultsOfTheMakeFileRunInTextOrder) {
-    loadWithJobs("^make(log, sleep 0.2\n echo first >> log\n, 1){}\n"
+    loadWithJobs("^workpath(.);\n"
+                 "^make(log, sleep 0.2\n echo first >> log\n, 1){}\n"
                  "^make(log, echo second >> log\n, 1){}\n"
                  "^make(x, echo x >> order, 1){ y; }\n"
                  "^make(y, echo y >> order, 1){ x; }\n",
@@ -160,7 +171,8 @@ TEST_F(JobsTest, FaultsOfTheMakeFileRunInTextOrder) {
 
 // Esc stops every running job's whole process group: nothing the jobs started is left.
 TEST_F(JobsTest, InterruptStopsEveryJobAndItsChildren) {
-    loadWithJobs("^make(a, sleep 60 &\n \"echo $! > a.pid\"\n wait\n, 1){}\n"
+    loadWithJobs("^workpath(.);\n"
+                 "^make(a, sleep 60 &\n \"echo $! > a.pid\"\n wait\n, 1){}\n"
                  "^make(b, sleep 60 &\n \"echo $! > b.pid\"\n wait\n, 1){}\n"
                  "^make(c, echo never\n, 1){ a; }\n",
                  2);

@@ -94,6 +94,28 @@ TEST(AnvilJobs, SigintStopsEveryRunningJob) {
     EXPECT_TRUE(gone) << "the job's child is still there";
 }
 
+// The build plug-in's ^build makes jobs as ^make does; its message list after the run holds
+// every job's messages (it reads them from the Results, where the jobs' outputs stand whole).
+TEST(AnvilJobs, TheBuildPluginListsTheMessagesOfEveryJob) {
+    TempDir dir;
+    dir.write("a.c", "int a(void) { return x1; }\n");
+    dir.write("b.c", "#include \"b.h\"\nint b(void) { return y2; }\n");
+    dir.write("b.h", "/* b */\n");
+    dir.write("c.c", "int c(void) { return 0; }\n");
+    dir.write("p.mak", "^build(a.o, cc -c a.c -o a.o\n, 0){ a.c; }\n"
+                       "^build(b.o, cc -c b.c -o b.o\n, 0){ b.c; }\n"
+                       "^build(c.o, cc -c c.c -o c.o\n, 0){ c.c; }\n");
+    ProgramResult r = anvil({"-B", "-E", "anvbuild", "-R", "-J3", "p.mak"}, dir.path());
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    std::size_t end = r.err.find("END *****   -> exit(1)");
+    ASSERT_NE(end, std::string::npos) << r.err;
+    const std::string list = r.err.substr(end);
+    for (const char* message : {"a.c:1:22: error", "b.c:2:22: error"}) {
+        EXPECT_NE(r.out.find(message), std::string::npos) << r.out;
+        EXPECT_NE(list.find(message), std::string::npos) << list;
+    }
+}
+
 // A distcc daemon on 127.0.0.1 (and nowhere else), on a free port, for the life of the test.
 class DistccDaemon {
 public:

@@ -188,7 +188,9 @@ std::size_t MakeEngine::changeWorkPath(const char* text, const char* failure, bo
     // Quoted for the shell, and a failed cd ends the command file: the commands that follow
     // must never run in another folder.
     if (writeCd) writeEngineLine("cd " + platform::shellQuote(path) + " || exit 1");
+    if (writeCd) runFolder_ = path;
     workPath_ = path;
+    pathChanged();
     status(printText("Directory   -> %s\n", workPath_.c_str()));
     strings_.release(mark);
     return directiveLength(text);
@@ -219,7 +221,9 @@ std::size_t MakeEngine::doProjectroot(const char* text) {
 
 std::size_t MakeEngine::doMakeMake(const char* text) {
     int force = numberAt(argumentAt(text, 3));
-    std::uint32_t target = registerTarget(text);
+    std::string_view targetPath;
+    std::uint32_t target = registerTarget(text, &targetPath);
+    jobDependencies_.clear();
     std::string_view written = keepValue(argumentAt(text, 1), ValueEnd::Argument);
     std::uint32_t count = work_.count();
     out_ = written.data();
@@ -234,12 +238,15 @@ std::size_t MakeEngine::doMakeMake(const char* text) {
         // Every dependency is checked and listed, so "$[all]" and "$*" see them all.
         std::string_view dependency = keepValue(itemStart(cursor, text), ValueEnd::Item);
         if (isNewer(dependency.data())) force = 1;
+        if (parallel_) jobDependencies_.push_back(pathScratch_);
         appendFileEntry(dependency, 0);
     }
     if (force) {
         work_.at(target).made = 1;
         src_ = nullptr;
+        beginJob(targetPath, true);
         emitText(argumentAt(text, 2), Selector::VariablesActions, ValueEnd::Argument);
+        endJob();
         status("      ...make\n");
     } else {
         work_.at(target).made = 0;
@@ -263,7 +270,9 @@ std::size_t MakeEngine::doRun(const char* text) {
         appendFileEntry(keepValue(itemStart(cursor, text), ValueEnd::Item), 0);
     work_.at(target).made = 1;
     src_ = nullptr;
+    beginJob(written, false);
     emitText(argumentAt(text, 2), Selector::VariablesActions, ValueEnd::Argument);
+    endJob();
     work_.truncate(count);
     strings_.release(written.data());
     out_ = nullptr;
@@ -280,6 +289,7 @@ std::size_t MakeEngine::doFileop(const char* text) {
     noteSystemPath(folder); // "$[out]": the folder resolved against the work path
     status(printText("FileOp      -> %s\n", folder.c_str()));
     std::uint32_t count = work_.count();
+    beginJob(folder, false);
 
     int items = blockItemCount(text);
     const char* cursor = text;
@@ -295,6 +305,7 @@ std::size_t MakeEngine::doFileop(const char* text) {
             status(printText("%s\n", file.data()));
         }
     }
+    endJob();
     status("End\n");
     work_.truncate(count);
     strings_.release(mark);
@@ -305,8 +316,11 @@ std::size_t MakeEngine::doFileop(const char* text) {
 std::size_t MakeEngine::doOut(const char* text) {
     out_ = src_ = nullptr;
     // The first item, from just after the '{' to the first ';' or '}'.
-    if (const char* item = blockItemAt(text, 1))
+    if (const char* item = blockItemAt(text, 1)) {
+        beginJob({}, false);
         emitText(item, Selector::Variables, ValueEnd::Item);
+        endJob();
+    }
     return directiveLength(text);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine_window.h"
+#include "job_graph.h"
 #include "plugin/kedge_interface.h"
 #include "make_buffer.h"
 #include "stamp_table.h"
@@ -72,6 +73,9 @@ struct RunOptions {
     bool makeAll = false;       // the automatic make is a Make All (-A)
     bool autoMake = false;      // make right after the next variables pass (-R, -A, -X)
     bool exitAfterMake = false; // end the program after a successful make (-X)
+    // Commands of independent targets run at once, up to this many (-J); 1 writes one command
+    // file and runs it as a whole.
+    int jobs = 1;
 };
 
 // The plug-in's entries the engine calls, once it is loaded and running.
@@ -320,6 +324,8 @@ private:
 
     // the command file and the run
     bool openCommandFile();
+    // A new command text: at a line start, no shown part open.
+    void startCommandText(bool helperWritten);
     void closeCommandFile();
     // A piece of an output text: checked for unsafe folder names, then written.
     void writeOutput(std::string_view text, bool lineEnd);
@@ -336,6 +342,13 @@ private:
     // unsafe in a command; output that contains it stops the make pass.
     void noteSystemPath(std::string_view path);
     void runSession();
+    // A parallel make (jobs above 1): the pass cuts its text into jobs, then they run.
+    void beginJob(std::string_view label, bool target);
+    void endJob();
+    void pathChanged();
+    void runJobSet();
+    std::string jobHeader() const;
+    void endRun(int exitCode);
 
     bool loadInto(const std::string& path);
     bool loadRefused();
@@ -396,6 +409,10 @@ private:
     bool shownHelperWritten_ = false;  // "anvil_shown" is defined in this command file
     std::string shownMark_;            // the here-documents' end line, new for every make
     std::vector<std::string> unsafePaths_;
+    bool parallel_ = false;                     // this make pass builds jobs, not one file
+    std::string runFolder_; // the last workpath's folder (empty: none yet), where jobs run
+    JobGraph graph_;
+    std::vector<std::string> jobDependencies_; // resolved dependencies of the target in hand
     int exitRoutine_ = 0;
     bool makeCompleted_ = false;
     bool sessionEnded_ = false;

@@ -215,11 +215,11 @@ bool MakeEngine::runMakemake() {
     if (makeBuffer_.empty()) return false;
     window_.clearResults();
     writeFailed_ = false;
-    pendingCR_ = false;
-    lineOpen_ = false;
-    atLineStart_ = true;
-    shownPartOpen_ = false;
-    shownHelperWritten_ = false;
+    startCommandText(false);
+    parallel_ = options_.jobs > 1 && !testMode_;
+    graph_.clear();
+    jobDependencies_.clear();
+    runFolder_.clear();
     shownMark_ = printText("ANVIL_%016llx", static_cast<unsigned long long>(randomWord()));
     // The folder names that "$_runpath", "$[here]", "$_defpath" and "$_here" bring in.
     unsafePaths_.clear();
@@ -234,14 +234,18 @@ bool MakeEngine::runMakemake() {
         if (testMode_) {
             status("START ***** -> MakeMake ** Test ->MAKE NONE **\n");
         } else {
-            bool opened = openCommandFile();
+            // A parallel make keeps its jobs' texts in memory until they run.
+            bool opened = parallel_ || openCommandFile();
             status(makeAll_ ? "START ***** -> MakeMake ** MAKE ALL **\n"
                             : "START ***** -> MakeMake ** MAKE UPDATE **\n");
             // Without its file the run would execute whatever an earlier make left there.
             if (!opened) fileFailed("Cannot create command file");
         }
         scan(kMakemake);
-        flushOutput();
+        if (parallel_)
+            endJob();
+        else
+            flushOutput();
         if (writeFailed_) fileFailed("Cannot write command file");
     });
     restore(varsMark_);
@@ -258,6 +262,8 @@ void MakeEngine::makeAndRun() {
     sessionEnded_ = false;
     if (testMode_ || abort_.load())
         sessionEnded_ = testMode_ && !abort_.load();
+    else if (parallel_)
+        runJobSet();
     else
         runSession();
     endOfWork();

@@ -1,10 +1,12 @@
 // The command file the make pass writes, and the make run: the shell on it, captured as it speaks.
 #include "make_engine.h"
 
+#include "parallel_jobs.h"
 #include "make_paths.h"
 #include "stop_text.h"
 
 #include "platform/exit_list.h"
+#include "platform/paths.h"
 #include "platform/private_file.h"
 #include "platform/process.h"
 
@@ -39,6 +41,14 @@ void MakeEngine::closeCommandFile() {
             platform::addExitRoutine([path = commandFile_] { platform::removePrivateFile(path); });
 }
 
+void MakeEngine::startCommandText(bool helperWritten) {
+    pendingCR_ = false;
+    lineOpen_ = false;
+    atLineStart_ = true;
+    shownPartOpen_ = false;
+    shownHelperWritten_ = helperWritten;
+}
+
 void MakeEngine::noteSystemPath(std::string_view path) {
     if (path.empty() || !unsafeInCommand(path)) return;
     for (const std::string& known : unsafePaths_)
@@ -57,6 +67,8 @@ void MakeEngine::writeOutput(std::string_view text, bool lineEnd) {
 }
 
 void MakeEngine::writeEngineLine(std::string_view line) {
+    // In a parallel make every job starts with the cd line of its own work path.
+    if (parallel_) return;
     // A cd glued to the end of a text's last line would be an argument of that command, and
     // the commands after it would run in the wrong folder.
     if (lineOpen_) emitBytes({}, true);
@@ -151,6 +163,16 @@ void MakeEngine::closeShownPart(std::string& file) {
 }
 
 void MakeEngine::writeFile(std::string_view bytes) {
+    if (parallel_) {
+        if (bytes.empty()) return;
+        // Text that no directive of its own wrote keeps its place in text order.
+        if (!graph_.open()) {
+            graph_.beginSequencePoint({});
+            graph_.append(jobHeader());
+        }
+        graph_.append(bytes);
+        return;
+    }
     if (!stream_ || writeFailed_ || bytes.empty()) return;
     if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) {
         fileError_ = platform::fromErrno(errno);
@@ -177,6 +199,89 @@ void MakeEngine::flushOutput() {
     }
 }
 
+// ---- the parallel make
+
+// A filepath changes only how names are resolved: jobs run where the last workpath went, or
+// (before any) where the program runs, as the lines of one command file do.
+std::string MakeEngine::jobHeader() const {
+    std::string header = "anvil_shown() { anvil_status=$?; set +v; return $anvil_status; }\n";
+    if (!runFolder_.empty()) header += "cd " + platform::shellQuote(runFolder_) + " || exit 1\n";
+    return header;
+}
+
+// Each job is a command file of its own: the shown parts' helper, its cd line, its text.
+void MakeEngine::beginJob(std::string_view label, bool target) {
+    if (!parallel_) return;
+    endJob();
+    if (target)
+        graph_.beginTarget(std::string(label), jobDependencies_);
+    else
+        graph_.beginSequencePoint(std::string(label));
+    jobDependencies_.clear();
+    startCommandText(true); // the header defines the helper
+    graph_.append(jobHeader());
+}
+
+// A job's text ends with its last line: no text of another job may continue it.
+void MakeEngine::endJob() {
+    if (!parallel_ || !graph_.open()) return;
+    if (lineOpen_ || pendingCR_) emitBytes({}, true);
+    std::string file;
+    closeShownPart(file);
+    writeFile(file);
+    graph_.end();
+}
+
+void MakeEngine::pathChanged() {
+    if (!parallel_) return;
+    endJob();
+    graph_.sequencePoint();
+}
+
+void MakeEngine::runJobSet() {
+    status("Starting Make Session...\n");
+    JobRunRequest request;
+    request.slots = options_.jobs;
+    request.capture = captureSelection_ == 1   ? platform::Capture::Stdout
+                      : captureSelection_ == 2 ? platform::Capture::Stderr
+                                               : platform::Capture::Both;
+    std::string_view prefix = commandFile_;
+    if (prefix.size() > 3 && prefix.substr(prefix.size() - 3) == ".sh")
+        prefix.remove_suffix(3);
+    request.folderPrefix = std::string(prefix) + "-jobs-";
+    request.stop = &abort_;
+    JobRunEvents events;
+    events.started = [this](const Job& job) {
+        if (!job.label.empty()) status("Running     -> " + job.label + "\n");
+    };
+    events.ended = [this](const Job&, std::string_view output, int) {
+        if (!output.empty()) window_.results(output);
+    };
+    events.failedToStart = [this](const Job&, platform::ReturnCode code) {
+        window_.messageBox(platform::returnCodeText(code), "@ Start Session", mb::Ok | mb::Error);
+    };
+    window_.runStarted();
+    exitNonzero_ = false;
+    JobRunResult result = runJobs(graph_.jobs(), request, events);
+    graph_.clear();
+    if (result.folderError != platform::rc::NoError) {
+        window_.messageBox(platform::returnCodeText(result.folderError), "@ Start Session",
+                           mb::Ok | mb::Error);
+        window_.runEnded();
+        return;
+    }
+    endRun(result.status);
+}
+
+void MakeEngine::endRun(int exitCode) {
+    lastExit_ = exitCode;
+    status(printText("END *****   -> exit(%d)", exitCode & 0xFFFF));
+    exitNonzero_ = exitCode != 0;
+    window_.alarm(exitNonzero_ ? Alarm::Error : Alarm::Note);
+    window_.runEnded();
+    sessionEnded_ = true;
+}
+
 void MakeEngine::runSession() {
     status("Starting Make Session...\n");
     platform::SessionRequest request;
@@ -193,14 +298,8 @@ void MakeEngine::runSession() {
     window_.runStarted();
     exitNonzero_ = false;
     // The abort flag doubles as the stop request: Esc ends the run's whole process group.
-    int exitCode =
-        session.capture([this](std::string_view output) { window_.results(output); }, &abort_);
-    lastExit_ = exitCode;
-    status(printText("END *****   -> exit(%d)", exitCode & 0xFFFF));
-    exitNonzero_ = exitCode != 0;
-    window_.alarm(exitNonzero_ ? Alarm::Error : Alarm::Note);
-    window_.runEnded();
-    sessionEnded_ = true;
+    endRun(session.capture([this](std::string_view output) { window_.results(output); },
+                           &abort_));
 }
 
 // The Results text goes to the ShareBuffer for the plug-in's error report.

@@ -1,6 +1,7 @@
 // Child sessions on posix_spawn: own process group, /dev/null input, output captured on one pipe.
 #include "process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -176,6 +177,7 @@ int Session::capture(const std::function<void(std::string_view)>& sink,
     bool ended = false;
     bool termSent = false, killSent = false;
     Clock::time_point endTime{}, termTime{};
+    int idleMs = 1;
 
     for (;;) {
         if (!termSent && stopRequested && stopRequested()) {
@@ -193,7 +195,10 @@ int Session::capture(const std::function<void(std::string_view)>& sink,
         }
         if (!pipeOpen) {
             if (ended) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+            // The pipe closes just before the child's end can be seen: look again soon, then
+            // less often (parallel makes end many short sessions).
+            std::this_thread::sleep_for(std::chrono::milliseconds(idleMs));
+            idleMs = std::min(idleMs * 2, kPollMs);
             continue;
         }
         if (ended && Clock::now() - endTime >= kDrainLimit) break;

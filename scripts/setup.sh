@@ -13,6 +13,9 @@ WESTHOLM_PACKAGES=(
   # The C compiler that builds ./run's example project; GNU make, with ninja the make
   # benchmark's yardsticks.
   gcc make
+  # The compiler wrapper and its daemon: the test that compiles the example through a daemon
+  # on 127.0.0.1 with anvil's parallel jobs.
+  distcc
   # The package and its checks: cpack's dependency scan (dpkg-shlibdeps), the desktop-entry
   # validator and the manual pages' formatter.
   dpkg-dev desktop-file-utils groff-base

@@ -11,6 +11,7 @@ RunOptions CommandLine::runOptions() const {
     options.makeAll = makeAll;
     options.autoMake = make || makeAll || exitAfterMake;
     options.exitAfterMake = exitAfterMake;
+    options.jobs = jobs > 0 ? jobs : 1;
     return options;
 }
 
@@ -18,6 +19,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine line;
     std::string seen;
     int files = 0;
+    std::string jobsText;
     auto bad = [](std::string why) { return ParsedCommandLine{std::nullopt, std::move(why)}; };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -42,6 +44,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
                              : letter == 'E' ? &line.pluginName
                              : letter == 'K' ? &line.backupTo
                              : letter == 'G' ? &line.restoreFrom
+                             : letter == 'J' ? &jobsText
                                              : nullptr;
         bool* flag = letter == 'R'   ? &line.make
                      : letter == 'A' ? &line.makeAll
@@ -60,13 +63,22 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         } else if (i + 1 < args.size()) {
             *value = args[++i];
         } else {
-            return bad("the option " + arg + " needs a file name");
+            return bad("the option " + arg +
+                       (letter == 'J' ? " needs a number of jobs" : " needs a file name"));
         }
     }
     if (!line.backupTo.empty() && !line.restoreFrom.empty())
         return bad("a backup (-K) and a restore (-G) cannot run together");
     if ((!line.backupTo.empty() || !line.restoreFrom.empty()) && !line.batch)
         return bad("a backup (-K) or a restore (-G) from the command line needs batch mode (-B)");
+    if (seen.find('J') != std::string::npos) {
+        bool digits = !jobsText.empty() && jobsText.size() <= 3 &&
+                      jobsText.find_first_not_of("0123456789") == std::string::npos;
+        line.jobs = digits ? std::stoi(jobsText) : 0;
+        if (line.jobs < 1 || line.jobs > kMaxJobs)
+            return bad("-J needs a number of jobs from 1 to " + std::to_string(kMaxJobs) + ": " +
+                       jobsText);
+    }
     return {line, {}};
 }
 

@@ -17,6 +17,8 @@ inline constexpr int kExitBadCommandLine = platform::kExitBadCommandLine; // 87,
 inline constexpr int kExitNoProject = 2;
 inline constexpr int kExitAborted = 255;
 
+inline constexpr int kMaxJobs = 256;
+
 struct CommandLine {
     std::string makeFile;       // first file name
     std::string variablesFile;  // second file name, or -V
@@ -30,6 +32,7 @@ struct CommandLine {
     bool batch = false;         // -B: no window; the windows' texts go to standard error/output
     std::string backupTo;       // -K: batch mode backs the project up to this archive path
     std::string restoreFrom;    // -G: batch mode restores the project from this archive path
+    int jobs = 0;               // -J<n>: commands of independent targets at once (0: not given)
 
     // The engine's share of the options.
     RunOptions runOptions() const;
@@ -41,9 +44,9 @@ struct ParsedCommandLine {
 };
 
 // Parses the arguments after the program's name. An option is "-" and a letter in either case;
-// the value of -I, -V, -E, -K and -G follows the letter or is the next argument. Unknown letters are
-// ignored; an option given twice, a third file name or a missing value makes the line bad, and so
-// do -K and -G together or without -B.
+// the value of -I, -V, -E, -K and -G follows the letter or is the next argument, and so does the
+// number of -J (1 to kMaxJobs). Unknown letters are ignored; an option given twice, a third file
+// name or a missing value makes the line bad, and so do -K and -G together or without -B.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
 
 // The statistics' "Run:" text: "Run: manual", or the options that start work by themselves.

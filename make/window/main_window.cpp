@@ -5,6 +5,7 @@
 
 #include "make/window/dependencies_dialog.h"
 #include "make/window/icons.h"
+#include "make/window/jobs_setting.h"
 #include "make/window/product_info.h"
 #include "make/window/user_menu_dialog.h"
 #include "make/window/window_kit.h"
@@ -62,6 +63,7 @@ constexpr MenuItem kMenuBar[] = {
     {menu::SaveScreenSize, menu::Options, "Save ~Screensize"},
     {menu::SaveBackupOptions, menu::Options, "Save ~Backup options"},
     {menu::Statistics, menu::Options, "S~tatistics..."},
+    {menu::Jobs, menu::Options, "~Jobs..."},
     {menu::Grow, menu::Options, "+%"},
     {menu::Shrink, menu::Options, "-%"},
     {menu::Help, 0, "~Help"},
@@ -110,7 +112,9 @@ MainWindow::MainWindow(const CommandLine& line, std::string runPath, platform::P
     if (config.runPath.empty()) config.runPath = runPath_;
     config.pluginReportByWindow = true;
     engine_ = std::make_unique<MakeEngine>(bridge_, config);
-    engine_->setOptions(line_.runOptions());
+    RunOptions options = line_.runOptions();
+    if (!line_.jobs) options.jobs = readJobs(profile); // -J wins over the profile
+    engine_->setOptions(options);
     engine_->setBackupPath(settings_.backupPath);
     plugin_ = std::make_unique<PluginLink>(*this, *engine_, line_.includeFile);
     archive_ = std::make_unique<ArchiveCommands>(ArchiveContext{
@@ -269,6 +273,9 @@ void MainWindow::command(int id) {
         break;
     case menu::Statistics:
         showStatistics();
+        break;
+    case menu::Jobs:
+        chooseJobs();
         break;
     case menu::Grow:
         if (panes_->split().grow()) relayout();

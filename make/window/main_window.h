@@ -50,6 +50,7 @@ inline constexpr int Options = platform::menu_id::Options;
 inline constexpr int SaveScreenSize = 2301;
 inline constexpr int SaveBackupOptions = 2302;
 inline constexpr int Statistics = 2303;
+inline constexpr int Jobs = 2304;
 inline constexpr int Menus = 2400;
 inline constexpr int Help = platform::menu_id::Help;
 inline constexpr int HelpContents = platform::menu_id::HelpContents;
@@ -145,6 +146,7 @@ private:
     bool useAlteredData(std::string text);
     void viewMakeData();
     void showStatistics();
+    void chooseJobs();
     void showDependencies();
     void showHelp(int panel);
     void interrupt();

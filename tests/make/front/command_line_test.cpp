@@ -116,6 +116,26 @@ TEST(AnvilCommandLine, RunOptionsForTheEngine) {
     EXPECT_FALSE(options({"-T", "p"}).autoMake);
 }
 
+// -J<n> (or -J n) sets the jobs a make runs at once; 1 when not given. A number that is
+// missing, zero, too large or not a number makes the line bad.
+TEST(AnvilCommandLine, JobsTakeANumberFromOneToTheLimit) {
+    const std::pair<const char*, int> good[] = {
+        {"p", 1}, {"-J4 p", 4}, {"-j 2 p", 2}, {"p -J1", 1}, {"-J256 p", 256}};
+    for (const auto& [line, jobs] : good) {
+        SCOPED_TRACE(line);
+        auto parsed = parseCommandLine(words(line));
+        ASSERT_TRUE(parsed.line) << parsed.error;
+        EXPECT_EQ(parsed.line->runOptions().jobs, jobs);
+    }
+    for (const char* line : {"-J0 p", "-J257 p", "-J p", "p -J", "-Jx p", "-J-2 p", "-J2 -J3 p",
+                             "-J99999999999 p", "-J+3 p"}) {
+        SCOPED_TRACE(line);
+        auto parsed = parseCommandLine(words(line));
+        EXPECT_FALSE(parsed.line);
+        EXPECT_FALSE(parsed.error.empty());
+    }
+}
+
 TEST(AnvilCommandLine, StatisticsRunText) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"p"}, "Run: manual"},

@@ -16,8 +16,11 @@ to date and runs it with the shell, showing the output as it arrives.</p>
 <p>The <b>Status</b> window (top) shows what Anvil does and every error ("STOP - ..."). The
 <b>Results</b> window (bottom) shows the commands of a test make, or the commands and output
 of a run. Press <b>Esc</b> to stop a make or a run.</p>
-<p>Command line: <code>anvil [-I file] [-V file] [-E plug-in] [-R|-A] [-T] [-S] [-X] [-B]
-make-file [variables-file]</code>. <code>-E</code> names a plug-in
+<p>Command line: <code>anvil [-I file] [-V file] [-E plug-in] [-R|-A] [-T] [-S] [-X] [-J<i>n</i>]
+[-B [-K archive | -G archive]] make-file [variables-file]</code>. <code>-J</code> runs up to
+<i>n</i> commands of independent targets at once (see <a href="panel:406">Jobs</a>);
+<code>-K</code> and <code>-G</code> back the project up and restore it in batch mode.
+<code>-E</code> names a plug-in
 (<code>-E anvbuild</code> loads the <a href="panel:800">build plug-in</a>), <code>-R</code> makes right after loading, <code>-A</code> makes all,
 <code>-T</code> makes every make a test make, <code>-S</code> starts minimized, <code>-X</code>
 ends the program after a successful make, <code>-B</code> runs without a window.</p>
@@ -101,7 +104,8 @@ with <code>^get</code>. Names are compared as full paths, without regard to case
 "The passes" of <code>docs/make-language.md</code> (installed as <code>/usr/share/doc/westholm/make-language.md</code>) says which directives it follows.</p>)"},
     {400, "Options menu", R"(<p><a href="panel:402">Save Screensize</a> and
 <a href="panel:403">Save Backup options</a> keep settings for the next start;
-<a href="panel:404">Statistics</a> shows Anvil's work areas and state; <b>+%</b> and
+<a href="panel:404">Statistics</a> shows Anvil's work areas and state;
+<a href="panel:406">Jobs</a> sets how many commands a make runs at once; <b>+%</b> and
 <b>-%</b> change the <a href="panel:405">window split</a> between the Status and Results
 windows. The settings are kept in <code>~/.config/westholm/user.ini</code>.</p>)"},
     {402, "Save Screensize", R"(<p>Keeps the window's present size and the window split for the
@@ -119,6 +123,18 @@ half. Each <b>+%</b> gives the Status window another tenth, each <b>-%</b> takes
 five). <b>Swap Window Size</b> (Alt+S) gives the larger share to the Results window instead; a
 make does this by itself while it shows its output. The labels above the windows show the
 shares.</p>)"},
+    {406, "Jobs", R"(<p>Sets how many commands of independent targets a make runs at once
+(1 to 256). With 1, the default, a make writes one command file and runs it, line after line.
+With more, each out-of-date target becomes a job of its own: a target's commands start once
+every target it depends on in this make has been built; <code>workpath</code> and
+<code>filepath</code> changes and the texts of <code>out</code>, <code>run</code> and
+<code>fileop</code> keep their place, everything before them ending first. Each job's output
+reaches the Results whole, in the order the jobs end, and the Status names each target as it
+starts. The first failing job stops new ones from starting; those running finish; Esc stops
+them all. The number is kept in the user profile (<code>~/.config/westholm/user.ini</code>);
+<code>-J</code> on the command line wins over it for that run. A compiler wrapped by distcc
+(<code>cc = distcc cc;</code>) spreads the jobs over other machines: see "Parallel makes" and
+"Distributed compiles" in <code>docs/anvil.md</code>.</p>)"},
     {500, "Menus", R"(<p>The user menus that the make file defines with <code>^menu</code> (check
 items) and <code>^radiomenu</code> (one choice of several). Choosing one opens its dialog: every
 click changes the item's state at once, and the make file reads the states with
@@ -192,6 +208,7 @@ const std::pair<int, int> kMenuPanels[] = {
     {2000, 100}, {2001, 101}, {2002, 102}, {2003, 104}, {2100, 200}, {2101, 201}, {2102, 202},
     {2103, 203}, {2104, 204}, {2105, 205}, {2200, 300}, {2201, 301}, {2202, 302}, {2203, 306},
     {2204, 303}, {2205, 304}, {2206, 305}, {2300, 400}, {2301, 402}, {2302, 403}, {2303, 404},
+    {2304, 406},
     {2601, 405}, {2602, 405}, {2603, 405}, {2400, 500}, {2500, 600}, {2501, 0},   {2502, 1},
     {2503, 602}, {2504, 601}, {2505, 603},
 };

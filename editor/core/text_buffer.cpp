@@ -223,12 +223,9 @@ char* BufferText::over(Offset lo, Offset hi) const {
 
 const char* BufferText::near(Offset at, Offset length) const {
     const Offset lo = at > 4 ? at - 4 : 0, hi = at + 4 < length ? at + 4 : length;
-    if (gap_ == 0 || hi <= gapAt_) return base_;
-    if (lo >= gapAt_) return base_ + gap_;
-    for (Offset i = lo; i < hi; ++i)
-        window_[i - lo] = byteAt(i);
-    // Offsets [lo, hi) of the returned base fall on the copy.
-    return window_ - lo;
+    // Bytes that straddle the gap move it to their nearer end: at most four bytes move, and the
+    // base returned is one the region holds (no pointer outside it is ever made).
+    return over(lo, hi);
 }
 
 BufferText::Parts BufferText::parts(Offset lo, Offset hi) const {

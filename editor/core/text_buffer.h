@@ -55,8 +55,8 @@ public:
     char* over(Offset lo, Offset hi) const;
     char byteAt(Offset i) const { return base_[i < gapAt_ ? i : i + gap_]; }
     // A base valid for the few bytes around `at` that a character step reads: [at - 4, at + 4)
-    // within a text of `length` bytes. The gap stays: bytes around it are read from a copy,
-    // which the next call replaces.
+    // within a text of `length` bytes. When they straddle the gap, it moves to their nearer end
+    // (at most four bytes move).
     const char* near(Offset at, Offset length) const;
     Offset gapAt() const { return gapAt_; }
     Offset gapSize() const { return gap_; }
@@ -87,7 +87,6 @@ private:
     mutable Offset gapAt_ = 0; // text offset where the gap begins
     mutable Offset gap_ = 0;   // bytes in the gap
     mutable Offset tail_ = 0;  // text bytes after the gap (meaningful while gap_ > 0)
-    mutable char window_[8] = {};
 };
 
 // One per buffer (the edit buffer 0 and the error buffer 1).

@@ -23,7 +23,9 @@ Offset walkColumns(const Editor& ed, Offset start, std::uint32_t columns) {
         if (b.text.byteAt(p) == kTab) {
             if (tabStops) width = tabStepAfter(ed, col);
         } else {
-            bytes = characterLengthAt(ed.encoding(), b.text.near(p, b.length), p, last);
+            const BufferText::Near n = b.text.near(p, b.length);
+            bytes = static_cast<std::uint32_t>(
+                characterLengthAt(ed.encoding(), n.text, p - n.origin, last - n.origin));
         }
         if (col + width > columns) break;
         col += width;
@@ -38,7 +40,9 @@ Offset walkBytes(const Editor& ed, Offset start, std::uint32_t bytes) {
     const TextBuffer& b = ed.buf();
     Offset last = b.length - 1, p = start;
     while (p < last && b.text.byteAt(p) != kCr) {
-        Offset next = p + characterLengthAt(ed.encoding(), b.text.near(p, b.length), p, last);
+        const BufferText::Near n = b.text.near(p, b.length);
+        Offset next = p + static_cast<Offset>(characterLengthAt(ed.encoding(), n.text, p - n.origin,
+                                                                last - n.origin));
         if (next - start > bytes) break;
         p = next;
     }
@@ -57,7 +61,8 @@ Offset charLeftStep(const Editor& ed) {
     const TextBuffer& b = ed.buf();
     if (b.cursor == 0) return 0;
     if (b.text.byteAt(b.cursor - 1) == kLf) return std::min<Offset>(2, b.cursor);
-    return characterLengthBefore(ed.encoding(), b.text.near(b.cursor, b.length), b.cursor);
+    const BufferText::Near n = b.text.near(b.cursor, b.length);
+    return static_cast<Offset>(characterLengthBefore(ed.encoding(), n.text, b.cursor - n.origin));
 }
 
 Offset charRightStep(const Editor& ed) {
@@ -65,7 +70,9 @@ Offset charRightStep(const Editor& ed) {
     Offset last = b.length - 1;
     if (b.cursor >= last) return 0;
     if (b.text.byteAt(b.cursor) == kCr) return 2;
-    return characterLengthAt(ed.encoding(), b.text.near(b.cursor, b.length), b.cursor, last);
+    const BufferText::Near n = b.text.near(b.cursor, b.length);
+    return static_cast<Offset>(
+        characterLengthAt(ed.encoding(), n.text, b.cursor - n.origin, last - n.origin));
 }
 
 Offset wordRightDistance(const Editor& ed) {

@@ -118,9 +118,12 @@ ReturnCode deleteCharacter(Editor& ed, bool isDelete, Offset cursorBefore) {
     if (at >= last) return platform::rc::NoError;
     // A line end goes as a whole: its CR, then the LF as the recorded character.
     Offset crLength = b.text.byteAt(at) == kCr ? 1 : 0;
-    Offset charLength =
-        at + crLength < last ? characterLengthAt(ed.encoding(), b.text.near(at + crLength, b.length), at + crLength,
-                                       last) : 0;
+    Offset charLength = 0;
+    if (at + crLength < last) {
+        const BufferText::Near n = b.text.near(at + crLength, b.length);
+        charLength = static_cast<Offset>(
+            characterLengthAt(ed.encoding(), n.text, at + crLength - n.origin, last - n.origin));
+    }
     // Backspace extends its record when the last byte came from just right of the cursor; a
     // line end joined by Backspace starts a step of its own.
     Offset merge = isDelete ? at : at + (crLength ? 1 : charLength);
@@ -153,9 +156,19 @@ Block selectedBlock(const Editor& ed) {
     if (lo > 0 && b.text.byteAt(lo) == kLf && b.text.byteAt(lo - 1) == kCr) --lo;
     if (hi > 0 && hi < last && b.text.byteAt(hi) == kLf && b.text.byteAt(hi - 1) == kCr) ++hi;
     TextEncoding encoding = ed.encoding();
-    lo = static_cast<Offset>(characterStart(encoding, b.text.near(lo, b.length), lo, last));
-    Offset start = static_cast<Offset>(characterStart(encoding, b.text.near(hi, b.length), hi, last));
-    if (start != hi) hi = start + characterLengthAt(encoding, b.text.near(start, b.length), start, last);
+    // Each read sees the few bytes around its place (text offset o is n.text[o - n.origin]).
+    BufferText::Near n = b.text.near(lo, b.length);
+    lo = static_cast<Offset>(characterStart(encoding, n.text, lo - n.origin, last - n.origin)) +
+         n.origin;
+    n = b.text.near(hi, b.length);
+    Offset start =
+        static_cast<Offset>(characterStart(encoding, n.text, hi - n.origin, last - n.origin)) +
+        n.origin;
+    if (start != hi) {
+        n = b.text.near(start, b.length);
+        hi = start + static_cast<Offset>(characterLengthAt(encoding, n.text, start - n.origin,
+                                                           last - n.origin));
+    }
     return {lo, hi};
 }
 

@@ -21,7 +21,9 @@ void moveCursorTo(Editor& ed, Offset t) {
     Offset last = b.length - 1;
     if (t > last) t = last;
     if (t > 0 && b.text.byteAt(t) == kLf) --t;
-    t = static_cast<Offset>(characterStart(ed.encoding(), b.text.near(t, b.length), t, last));
+    const BufferText::Near n = b.text.near(t, b.length);
+    t = static_cast<Offset>(characterStart(ed.encoding(), n.text, t - n.origin, last - n.origin)) +
+        n.origin;
     if (t == b.cursor) return;
     // The bracket balance follows when it is read (bracketBalance).
     if (t < b.cursor) {

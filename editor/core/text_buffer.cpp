@@ -221,11 +221,13 @@ char* BufferText::over(Offset lo, Offset hi) const {
     return base_;
 }
 
-const char* BufferText::near(Offset at, Offset length) const {
+BufferText::Near BufferText::near(Offset at, Offset length) const {
     const Offset lo = at > 4 ? at - 4 : 0, hi = at + 4 < length ? at + 4 : length;
-    // Bytes that straddle the gap move it to their nearer end: at most four bytes move, and the
-    // base returned is one the region holds (no pointer outside it is ever made).
-    return over(lo, hi);
+    if (gap_ == 0 || hi <= gapAt_) return {base_, 0};
+    if (lo >= gapAt_) return {base_ + gap_, 0};
+    for (Offset i = lo; i < hi; ++i)
+        window_[i - lo] = byteAt(i);
+    return {window_, lo};
 }
 
 BufferText::Parts BufferText::parts(Offset lo, Offset hi) const {

@@ -54,10 +54,14 @@ public:
     // A base valid for text offsets [lo, hi).
     char* over(Offset lo, Offset hi) const;
     char byteAt(Offset i) const { return base_[i < gapAt_ ? i : i + gap_]; }
-    // A base valid for the few bytes around `at` that a character step reads: [at - 4, at + 4)
-    // within a text of `length` bytes. When they straddle the gap, it moves to their nearer end
-    // (at most four bytes move).
-    const char* near(Offset at, Offset length) const;
+    // The few bytes around `at` that a character step reads, [at - 4, at + 4) within a text of
+    // `length` bytes: text offset o is `text[o - origin]`. The gap stays: bytes around it are read
+    // from a copy (origin at - 4), which the next call replaces; elsewhere origin is 0.
+    struct Near {
+        const char* text;
+        Offset origin;
+    };
+    Near near(Offset at, Offset length) const;
     Offset gapAt() const { return gapAt_; }
     Offset gapSize() const { return gap_; }
     // The two parts of text [lo, hi) as they lie in the region: before the gap and after it.
@@ -87,6 +91,7 @@ private:
     mutable Offset gapAt_ = 0; // text offset where the gap begins
     mutable Offset gap_ = 0;   // bytes in the gap
     mutable Offset tail_ = 0;  // text bytes after the gap (meaningful while gap_ > 0)
+    mutable char window_[8] = {};
 };
 
 // One per buffer (the edit buffer 0 and the error buffer 1).

@@ -42,7 +42,8 @@ template <class Visit> Offset walkLine(const Editor& ed, Offset p, Visit&& visit
         if (c == kTab && ed.expandTabs) {
             cell.width = tabStepAfter(ed, column);
         } else {
-            Glyph g = glyphAt(encoding, b.text.near(p, b.length), p, last);
+            const BufferText::Near n = b.text.near(p, b.length);
+            Glyph g = glyphAt(encoding, n.text, p - n.origin, last - n.origin);
             cell.glyph = g.glyph;
             cell.bytes = g.bytes;
         }

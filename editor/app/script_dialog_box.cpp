@@ -41,15 +41,15 @@ void centre(QWidget& w, QWidget* owner) {
 
 } // namespace
 
-ScriptDialogBox::ScriptDialogBox(const script::DialogSpec& spec, QWidget* owner)
-    : QDialog(owner, kFixedDialog), events_(spec.events) {
-    setWindowTitle(qtext(spec.title));
+ScriptDialogBox::ScriptDialogBox(const script::DialogLayout& layout, QWidget* owner)
+    : QDialog(owner, kFixedDialog), events_(layout.events) {
+    setWindowTitle(qtext(layout.title));
     setAttribute(Qt::WA_DeleteOnClose, false);
     // A dialog narrower than its buttons or push buttons is widened to show them whole.
-    int width = unitsX(spec.width);
+    int width = unitsX(layout.width);
     const auto fit = [&](const QWidget& w) { width = std::max(width, w.geometry().right() + 1 + unitsX(6)); };
     QButtonGroup* group = nullptr;
-    for (const script::DialogControl& c : spec.controls) {
+    for (const script::DialogControl& c : layout.controls) {
         QWidget* w = nullptr;
         const std::int32_t id = c.id;
         const auto act = [this, id] {
@@ -104,7 +104,7 @@ ScriptDialogBox::ScriptDialogBox(const script::DialogSpec& spec, QWidget* owner)
         if (c.kind == ControlKind::Push) fit(*w);
         controls_[c.id] = w;
     }
-    for (const script::DialogButton& b : spec.buttons) {
+    for (const script::DialogButton& b : layout.buttons) {
         auto* button = new QPushButton(qtext(b.text), this);
         button->setObjectName(QString::number(b.id));
         button->setAutoDefault(false);
@@ -114,9 +114,9 @@ ScriptDialogBox::ScriptDialogBox(const script::DialogSpec& spec, QWidget* owner)
         const std::int32_t id = b.id;
         connect(button, &QAbstractButton::clicked, this, [this, id] { end(id); });
         fit(*button);
-        if (&b == &spec.buttons.front()) button->setDefault(true);
+        if (&b == &layout.buttons.front()) button->setDefault(true);
     }
-    setFixedSize(width, unitsY(spec.height));
+    setFixedSize(width, unitsY(layout.height));
     centre(*this, owner);
 }
 

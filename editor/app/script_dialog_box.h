@@ -20,7 +20,7 @@ namespace quillet::app {
 
 class ScriptDialogBox : public QDialog {
 public:
-    ScriptDialogBox(const script::DialogSpec& spec, QWidget* owner);
+    ScriptDialogBox(const script::DialogLayout& layout, QWidget* owner);
 
     // A ctrl* command on control `id`; 0 when there is no such control.
     int command(script::ControlOp op, std::int32_t id, std::int32_t value, std::string& text);

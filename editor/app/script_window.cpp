@@ -271,9 +271,9 @@ void ScriptWindow::removeScriptMenuEntry(int slot) {
 
 // ---- Script dialog boxes and the progress window
 
-bool ScriptWindow::openDialog(const script::DialogSpec& spec) {
+bool ScriptWindow::openDialog(const script::DialogLayout& layout) {
     closeDialog();
-    dialogBox_ = std::make_unique<ScriptDialogBox>(spec, &window_);
+    dialogBox_ = std::make_unique<ScriptDialogBox>(layout, &window_);
     dialogBox_->show();
     dialogBox_->activateWindow();
     return true;

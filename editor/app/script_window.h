@@ -83,7 +83,7 @@ public:
     void paint() override;
     void addScriptMenuEntry(int slot, const std::string& text) override;
     void removeScriptMenuEntry(int slot) override;
-    bool openDialog(const script::DialogSpec& spec) override;
+    bool openDialog(const script::DialogLayout& layout) override;
     void closeDialog() override;
     int controlCommand(script::ControlOp op, std::int32_t id, std::int32_t value,
                        std::string& text) override;

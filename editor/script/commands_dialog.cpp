@@ -40,7 +40,7 @@ void cmdControl(Interpreter& in, CommandHead& h, Slot& r) {
         in.fail(ScriptError::MustBeInDialog);
     if (in.dialogPass() == DialogPass::Layout) {
         const std::int32_t height = slotHeight(kindArgument(in, h));
-        d->spec.height += height;
+        d->layout.height += height;
         return r.setNumber(height - 2);
     }
     Slot id;
@@ -62,7 +62,7 @@ void cmdControl(Interpreter& in, CommandHead& h, Slot& r) {
     c.text = beforeNul(t.view());
     c.enabled = enabled != 0;
     c.initial = initial;
-    const std::int32_t w = d->spec.width - 12;
+    const std::int32_t w = d->layout.width - 12;
     // The stack runs from the top; each control sits at the bottom of its slot, some raised.
     switch (c.kind) {
     case ControlKind::Static: c.x = 6, c.width = w, c.height = 8, c.y = d->stack - 8; break;
@@ -72,9 +72,9 @@ void cmdControl(Interpreter& in, CommandHead& h, Slot& r) {
     case ControlKind::Push: c.x = 6, c.width = 0, c.height = 14, c.y = d->stack - 14; break;
     }
     c.startsGroup = c.kind == ControlKind::Radio &&
-                    (initial != 0 || d->spec.controls.empty() ||
-                     d->spec.controls.back().kind != ControlKind::Radio);
-    d->spec.controls.push_back(c);
+                    (initial != 0 || d->layout.controls.empty() ||
+                     d->layout.controls.back().kind != ControlKind::Radio);
+    d->layout.controls.push_back(c);
     d->actions.push_back(&h);
     r.setNumber(6000 + c.id);
 }

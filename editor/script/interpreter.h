@@ -43,8 +43,8 @@ enum class DialogPass : std::uint8_t { None, Layout, Build, Action };
 
 // The script dialog box of a run while it is built and open (one at a time).
 struct OpenDialog {
-    DialogSpec spec;
-    std::vector<CommandHead*> actions; // the control statement of each control of spec
+    DialogLayout layout;
+    std::vector<CommandHead*> actions; // the control statement of each control of layout
     std::shared_ptr<DialogEvents> events = std::make_shared<DialogEvents>();
     std::int32_t stack = 12; // the stack position, dialog units from the top
     ControlKind acting = ControlKind::Static; // the kind whose action runs

@@ -66,7 +66,7 @@ void Interpreter::runDialogPass(DialogPass pass, Slot& r) {
 
 void Interpreter::runControlAction(std::size_t index, Slot& r) {
     OpenDialog& d = *dialog_;
-    d.acting = d.spec.controls[index].kind;
+    d.acting = d.layout.controls[index].kind;
     pushFrame();
     frames_[depth_] = d.actions[index];
     dialogPass_ = DialogPass::Action;
@@ -92,7 +92,7 @@ std::int32_t Interpreter::controlCommand(ControlOp op, std::int32_t id, std::int
         return request(req).value_or(0);
     }
     // Without a window the controls are their records.
-    return applyToControls(d.spec.controls, op, id, value, text);
+    return applyToControls(d.layout.controls, op, id, value, text);
 }
 
 void Interpreter::closeDialog() {
@@ -112,39 +112,39 @@ void Interpreter::runDialog(CommandHead& h, Slot& r) {
     evaluateResolved(h, 1, width);
     const ScriptValue set = keywordArgument(h, 2, kButtonSets, holder);
     if (isString(width.kind()) || isString(set.kind)) fail(ScriptError::CannotBeString);
-    d.spec.width = toInteger(width);
+    d.layout.width = toInteger(width);
     const std::int32_t buttonSet = toInteger(set);
-    d.spec.height = buttonSet == 0xFFFF ? 16 : 32;
+    d.layout.height = buttonSet == 0xFFFF ? 16 : 32;
     runDialogPass(DialogPass::Layout, r);
     if (!isString(title.kind())) fail(ScriptError::MustBeString);
     const Piece t = placeString(title.value());
-    d.spec.title.assign(t.text, t.length);
-    if (const std::size_t nul = d.spec.title.find('\0'); nul != std::string::npos)
-        d.spec.title.resize(nul);
+    d.layout.title.assign(t.text, t.length);
+    if (const std::size_t nul = d.layout.title.find('\0'); nul != std::string::npos)
+        d.layout.title.resize(nul);
     runDialogPass(DialogPass::Build, r);
-    d.spec.buttons = buttonsOf(buttonSet, d.spec.height);
-    d.spec.events = d.events;
+    d.layout.buttons = buttonsOf(buttonSet, d.layout.height);
+    d.layout.events = d.events;
 
     ScriptRequest open;
     open.kind = RequestKind::DialogOpen;
-    open.dialog = &d.spec;
+    open.dialog = &d.layout;
     d.withWindow = request(open).value_or(0) == 1;
     if (!d.withWindow) {
         ScriptRequest told;
         told.kind = RequestKind::DialogWithoutWindow;
-        told.caption = d.spec.title;
+        told.caption = d.layout.title;
         request(told);
     }
     // Static controls' actions run once, as soon as the dialog has been built.
-    for (std::size_t i = 0; i < d.spec.controls.size() && !d.exitValue && !stopRequested(); ++i)
-        if (d.spec.controls[i].kind == ControlKind::Static) runControlAction(i, r);
+    for (std::size_t i = 0; i < d.layout.controls.size() && !d.exitValue && !stopRequested(); ++i)
+        if (d.layout.controls[i].kind == ControlKind::Static) runControlAction(i, r);
 
     std::int32_t result = 2;
     if (d.exitValue) {
         result = *d.exitValue;
     } else if (!d.withWindow) {
         // Without a window the dialog ends as if its first button had been pressed.
-        if (!d.spec.buttons.empty()) result = d.spec.buttons.front().id;
+        if (!d.layout.buttons.empty()) result = d.layout.buttons.front().id;
     } else {
         for (;;) {
             if (d.exitValue) {
@@ -160,8 +160,8 @@ void Interpreter::runDialog(CommandHead& h, Slot& r) {
                 result = e->id;
                 break;
             }
-            for (std::size_t i = 0; i < d.spec.controls.size(); ++i)
-                if (d.spec.controls[i].id == e->id) {
+            for (std::size_t i = 0; i < d.layout.controls.size(); ++i)
+                if (d.layout.controls[i].id == e->id) {
                     runControlAction(i, r);
                     break;
                 }

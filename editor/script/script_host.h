@@ -116,7 +116,7 @@ private:
     std::deque<DialogEvent> queue_;
 };
 
-struct DialogSpec {
+struct DialogLayout {
     std::string title;
     std::int32_t width = 0, height = 0; // dialog units
     std::vector<DialogControl> controls;
@@ -204,10 +204,10 @@ public:
 
     // ---- Script dialog boxes and the progress bar (requests, on the serving thread).
     // Shows the dialog box (centred, modeless) and returns at once: what the user does arrives
-    // through spec.events. False when there is no window to show it in; the engine then runs
+    // through layout.events. False when there is no window to show it in; the engine then runs
     // the dialog without one and tells dialogWithoutWindow.
-    virtual bool openDialog(const DialogSpec& spec) {
-        (void)spec;
+    virtual bool openDialog(const DialogLayout& layout) {
+        (void)layout;
         return false;
     }
     // A dialog box built without a window ("<title>: dialog" in batch mode).

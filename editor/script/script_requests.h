@@ -40,7 +40,7 @@ struct ScriptRequest {
     int code = 0; // clipboard operation, command id, file operation code, menu slot, ControlOp
     std::int32_t value = 0;  // control id; progress maximum
     std::int32_t number = 0; // ctrl* argument; progress value
-    const DialogSpec* dialog = nullptr; // DialogOpen: kept by the waiting script thread
+    const DialogLayout* dialog = nullptr; // DialogOpen: kept by the waiting script thread
     std::string* textAnswer = nullptr;  // Control GetText: filled by the serving thread
     // Not taken up in time: the run goes on as if it had been served (a menu entry's
     // acknowledgement), instead of the three tones and the end of the run.

@@ -43,7 +43,7 @@ TEST_F(DialogTest, TheLayoutStacksControlsInDialogUnits) {
                     " control(5, radio, \"q\") { } control(6, push, \"p\", 0) { }"
                     " control(7, 99, \"none\") { } }")
                     .empty());
-    const DialogSpec d = host.lastDialog();
+    const DialogLayout d = host.lastDialog();
     EXPECT_EQ(d.title, "Layout");
     EXPECT_EQ(d.width, 120);
     EXPECT_EQ(d.height, 32 + 10 + 14 + 12 + 12 + 12 + 16);

@@ -156,7 +156,7 @@ int FakeHost::waitingNotices() const {
 
 using quillet::script::ControlOp;
 using quillet::script::DialogEvent;
-using quillet::script::DialogSpec;
+using quillet::script::DialogLayout;
 
 void FakeHost::showDialogs(std::vector<DialogEvent> doings) {
     std::lock_guard<std::mutex> lk(mutex_);
@@ -164,13 +164,13 @@ void FakeHost::showDialogs(std::vector<DialogEvent> doings) {
     doings_ = std::move(doings);
 }
 
-bool FakeHost::openDialog(const DialogSpec& spec) {
+bool FakeHost::openDialog(const DialogLayout& layout) {
     std::lock_guard<std::mutex> lk(mutex_);
     if (!showDialogs_) return false;
-    dialog_ = spec;
-    events_.push_back("dialog " + spec.title);
+    dialog_ = layout;
+    events_.push_back("dialog " + layout.title);
     for (const DialogEvent& e : doings_)
-        spec.events->post(e);
+        layout.events->post(e);
     return true;
 }
 
@@ -189,7 +189,7 @@ int FakeHost::controlCommand(ControlOp op, std::int32_t id, std::int32_t value, 
     return quillet::script::applyToControls(dialog_.controls, op, id, value, text);
 }
 
-DialogSpec FakeHost::lastDialog() const {
+DialogLayout FakeHost::lastDialog() const {
     std::lock_guard<std::mutex> lk(mutex_);
     return dialog_;
 }

@@ -33,13 +33,13 @@ public:
     // Dialog boxes: without a window (the default) "title | dialog" joins the boxes. With
     // showDialogs the host takes the dialog as shown, keeps its description and posts the events
     // given as the user's doings; the ctrl* commands work on the kept controls.
-    bool openDialog(const quillet::script::DialogSpec& spec) override;
+    bool openDialog(const quillet::script::DialogLayout& layout) override;
     void dialogWithoutWindow(const std::string& title) override;
     void closeDialog() override;
     int controlCommand(quillet::script::ControlOp op, std::int32_t id, std::int32_t value,
                        std::string& text) override;
     void showDialogs(std::vector<quillet::script::DialogEvent> doings);
-    quillet::script::DialogSpec lastDialog() const;
+    quillet::script::DialogLayout lastDialog() const;
     void openProgress(const std::string& title, std::int32_t value, std::int32_t max) override;
     void progressValue(std::int32_t value) override;
     void closeProgress() override;
@@ -77,7 +77,7 @@ private:
     bool suspendAllowed_ = false;
     bool showDialogs_ = false;
     std::vector<quillet::script::DialogEvent> doings_;
-    quillet::script::DialogSpec dialog_;
+    quillet::script::DialogLayout dialog_;
 };
 
 } // namespace script_testing

@@ -1,6 +1,9 @@
 // A script's dialog box and the progress bar's window.
 #include "editor/app/script_dialog_box.h"
 
+#include "common/dialog_placement.h"
+#include "common/qt_text.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,23 +30,13 @@ namespace {
 constexpr Qt::WindowFlags kFixedDialog =
     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
 
-QString qtext(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-// Centres a top-level window of this size on the screen of `owner` (or the primary one).
-void centre(QWidget& w, QWidget* owner) {
-    QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    w.move(area.center() - QPoint(w.width() / 2, w.height() / 2));
-}
+using common::qtText;
 
 } // namespace
 
 ScriptDialogBox::ScriptDialogBox(const script::DialogLayout& layout, QWidget* owner)
     : QDialog(owner, kFixedDialog), events_(layout.events) {
-    setWindowTitle(qtext(layout.title));
+    setWindowTitle(qtText(layout.title));
     setAttribute(Qt::WA_DeleteOnClose, false);
     // A dialog narrower than its buttons or push buttons is widened to show them whole.
     int width = unitsX(layout.width);
@@ -56,23 +49,23 @@ ScriptDialogBox::ScriptDialogBox(const script::DialogLayout& layout, QWidget* ow
             if (!over_ && events_) events_->post({DialogEvent::Kind::Action, id});
         };
         switch (c.kind) {
-        case ControlKind::Static: w = new QLabel(qtext(c.text), this); break;
+        case ControlKind::Static: w = new QLabel(qtText(c.text), this); break;
         case ControlKind::Entry: {
-            auto* e = new QLineEdit(qtext(c.text), this);
+            auto* e = new QLineEdit(qtText(c.text), this);
             if (c.initial > 1) e->setMaxLength(c.initial);
             connect(e, &QLineEdit::textEdited, this, act);
             w = e;
             break;
         }
         case ControlKind::CheckBox: {
-            auto* b = new QCheckBox(qtext(c.text), this);
+            auto* b = new QCheckBox(qtText(c.text), this);
             b->setChecked(c.initial != 0);
             connect(b, &QAbstractButton::clicked, this, act);
             w = b;
             break;
         }
         case ControlKind::Radio: {
-            auto* b = new QRadioButton(qtext(c.text), this);
+            auto* b = new QRadioButton(qtText(c.text), this);
             b->setAutoExclusive(false);
             if (c.startsGroup || !group) group = new QButtonGroup(this);
             group->addButton(b);
@@ -82,7 +75,7 @@ ScriptDialogBox::ScriptDialogBox(const script::DialogLayout& layout, QWidget* ow
             break;
         }
         case ControlKind::Push: {
-            auto* b = new QPushButton(qtext(c.text), this);
+            auto* b = new QPushButton(qtText(c.text), this);
             b->setAutoDefault(false);
             connect(b, &QAbstractButton::clicked, this, act);
             w = b;
@@ -95,7 +88,7 @@ ScriptDialogBox::ScriptDialogBox(const script::DialogLayout& layout, QWidget* ow
         int cwidth = unitsX(c.width);
         int height = unitsY(c.height);
         if (c.kind == ControlKind::Push)
-            cwidth = fontMetrics().horizontalAdvance(qtext(c.text)) + unitsX(12);
+            cwidth = fontMetrics().horizontalAdvance(qtText(c.text)) + unitsX(12);
         // Text needs its font's height whatever the units say.
         height = std::max(height, w->sizeHint().height());
         const int bottom = unitsY(c.y + c.height);
@@ -105,7 +98,7 @@ ScriptDialogBox::ScriptDialogBox(const script::DialogLayout& layout, QWidget* ow
         controls_[c.id] = w;
     }
     for (const script::DialogButton& b : layout.buttons) {
-        auto* button = new QPushButton(qtext(b.text), this);
+        auto* button = new QPushButton(qtText(b.text), this);
         button->setObjectName(QString::number(b.id));
         button->setAutoDefault(false);
         const int height = std::max(unitsY(b.height), button->sizeHint().height());
@@ -117,7 +110,7 @@ ScriptDialogBox::ScriptDialogBox(const script::DialogLayout& layout, QWidget* ow
         if (&b == &layout.buttons.front()) button->setDefault(true);
     }
     setFixedSize(width, unitsY(layout.height));
-    centre(*this, owner);
+    common::centreOnScreen(*this);
 }
 
 int ScriptDialogBox::unitsX(int x) const {
@@ -144,9 +137,9 @@ int ScriptDialogBox::command(ControlOp op, std::int32_t id, std::int32_t value,
         return 1;
     }
     case ControlOp::SetText:
-        if (edit) edit->setText(qtext(text));
-        if (label) label->setText(qtext(text));
-        if (button) button->setText(qtext(text));
+        if (edit) edit->setText(qtText(text));
+        if (label) label->setText(qtText(text));
+        if (button) button->setText(qtText(text));
         return 1;
     case ControlOp::GetCheck: return button && button->isChecked() ? 1 : 0;
     case ControlOp::SetCheck:
@@ -186,10 +179,16 @@ void ScriptDialogBox::closeEvent(QCloseEvent* e) {
 ProgressWindow::ProgressWindow(const std::string& title, std::int32_t value, std::int32_t max,
                                QWidget* owner)
     : QDialog(owner, kFixedDialog), value_(value), max_(max) {
-    setWindowTitle(qtext(title));
+    setWindowTitle(qtText(title));
     const QFontMetrics fm = fontMetrics();
     setFixedSize(fm.averageCharWidth() * 40, fm.height() * 3);
-    centre(*this, owner);
+    // Centred across the screen but in its upper part: a script's dialog box opens in the middle
+    // and must not hide the bar.
+    common::centreOnScreen(*this);
+    if (QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        move(x(), area.top() + area.height() / 6);
+    }
 }
 
 int ProgressWindow::boundary(std::int32_t value, std::int32_t max, int width) {

@@ -19,6 +19,11 @@ WESTHOLM_PACKAGES=(
   # The package and its checks: cpack's dependency scan (dpkg-shlibdeps), the desktop-entry
   # validator and the manual pages' formatter.
   dpkg-dev desktop-file-utils groff-base
+  # The English word list the build turns into the shipped dictionary, and the spelling
+  # benchmark's yardsticks.
+  wamerican hunspell hunspell-en-us aspell aspell-en
+  # pdftotext: the printing tests read the printed PDF back.
+  poppler-utils
 )
 # What the fuzz targets need besides: clang with its sanitizer runtimes and libFuzzer, and the
 # symbolizer that turns a finding's addresses into source lines. (g++ brings its own ASan, UBSan

@@ -418,7 +418,8 @@ TEST(QuilletBatch, LoadsNoQtLibrary) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("box: shown\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("calling init: "), std::string::npos) << "the loader's account";
-    EXPECT_EQ(r.err.find("Qt"), std::string::npos) << r.err;
+    // Library names only: the test's own temporary folder may hold "Qt" by chance.
+    EXPECT_EQ(r.err.find("libQt"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("libGL"), std::string::npos) << r.err;
 
     ProgramResult window = testing_support::runProgram(

@@ -239,7 +239,7 @@ TEST(AnvilBatch, LoadsNoQtLibrary) {
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.out.find("libc.so"), std::string::npos) << "the maps of the running anvil";
         EXPECT_EQ(r.out.find("libanvbuild.so") != std::string::npos, plugin) << r.out;
-        EXPECT_EQ(r.out.find("Qt"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("libQt"), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("libGL"), std::string::npos) << r.out;
     }
 }

@@ -4,9 +4,11 @@
 #include "common/qt_text.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 #include <QTextBoundaryFinder>
 
@@ -107,12 +109,22 @@ QString breakable(const QString& text) {
     return out;
 }
 
-int showQtBox(QWidget* owner, std::string_view caption, std::string_view text, int style) {
+// A Help button that shows help and leaves the box open: the box's button row would close the
+// box on any of its buttons, so this one is cut from the row's click handling.
+void addHelpButton(QMessageBox& box, const std::function<void()>& help) {
+    QPushButton* button = box.addButton(QMessageBox::Help);
+    if (auto* row = box.findChild<QDialogButtonBox*>()) QObject::disconnect(button, nullptr, row, nullptr);
+    QObject::connect(button, &QPushButton::clicked, &box, [help] { help(); });
+}
+
+int showQtBox(QWidget* owner, std::string_view caption, std::string_view text, int style,
+              const std::function<void()>* help = nullptr) {
     // Over a hidden or minimized owner (a window started hidden) the box would be placed where
     // the owner would be; without one it opens in the middle of the screen.
     if (owner && (!owner->window()->isVisible() || owner->window()->isMinimized())) owner = nullptr;
     QMessageBox box(iconOf(style), qtText(caption), breakable(qtText(text)), buttonsOf(style),
                     owner);
+    if (help && *help) addHelpButton(box, *help);
     makeRoomForCaption(box);
     int pressed = box.exec();
     for (const ButtonPair& b : kButtons)
@@ -137,6 +149,17 @@ int messageBox(QWidget* owner, std::string_view caption, std::string_view text, 
         current = presenter();
     }
     return current ? current(owner, caption, text, style) : showQtBox(owner, caption, text, style);
+}
+
+int messageBoxWithHelp(QWidget* owner, std::string_view caption, std::string_view text, int style,
+                       const std::function<void()>& help) {
+    BoxPresenter current;
+    {
+        std::lock_guard lock(presenterMutex);
+        current = presenter();
+    }
+    return current ? current(owner, caption, text, style)
+                   : showQtBox(owner, caption, text, style, &help);
 }
 
 int firstButton(int style) {

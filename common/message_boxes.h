@@ -24,6 +24,10 @@ using BoxPresenter =
 void setBoxPresenter(BoxPresenter presenter);
 
 int messageBox(QWidget* owner, std::string_view caption, std::string_view text, int style);
+// The same box with a Help button besides its own: pressing it calls `help` (which shows a help
+// panel) and leaves the box open. A replacement presenter gets the box as without Help.
+int messageBoxWithHelp(QWidget* owner, std::string_view caption, std::string_view text, int style,
+                       const std::function<void()>& help);
 
 // The first button of a style's set: the answer of a box nobody can see (OK, Retry, Abort, Yes,
 // or Cancel for the Cancel-only box).

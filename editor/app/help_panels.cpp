@@ -4,6 +4,7 @@
 #include "editor/app/window_kit.h"
 #include "editor/dispatch/commands.h"
 #include "editor/dispatch/key_map.h"
+#include "editor/files/ownership_claim.h"
 #include "editor/settings/settings_dialogs.h"
 
 #include <algorithm>
@@ -75,8 +76,18 @@ edit link, and Options &gt; Statistics shows "Remote link" while such a link is 
 (Ctrl+E). Before the text is replaced you are asked whether to save your changes. Files are
 written back with the line ends they had (LF, CR LF or CR); the old file is only replaced once
 the new one is completely on disk.</p>
-<p>The <a href="panel:102">recent files</a> follow Open. <b>Claim ownership</b>, <b>Print</b>
-and <b>Print Setup</b> are not available yet: they stay in the menu, greyed.</p>)"},
+<p>The <a href="panel:102">recent files</a> follow Open. <a href="panel:4100">Claim
+ownership</a> (Ctrl+M) gives a file another program wrote the editor's attributes.
+<b>Print</b> and <b>Print Setup</b> are not available yet: they stay in the menu, greyed.</p>)"},
+    {kClaimHelpPanel, "Claim ownership", R"(<p>Gives the file you are editing the editor's own
+attributes (its file type and your jump marks), so that from now on every save and every jump
+mark you set is kept with the file. A file this editor created or has saved carries them
+already; claiming is for files another program wrote.</p>
+<p>The question names the file: <b>OK</b> claims it, <b>Cancel</b> leaves it as it is. The item
+(and Ctrl+M) is offered only for a file that exists on disk, does not carry the attributes yet
+and was not opened read-only, and only while <b>Ownership claiming</b> is checked in Options
+&gt; <a href="panel:505">File management</a>. On a file system that keeps no extended
+attributes the claim fails with the system's message and nothing changes.</p>)"},
     {101, "Open", R"(<p>Chooses a file to load (Ctrl+O). The list first shows the files of type
 <i>Quillet Edited</i> (files this editor has saved); choose <i>All files</i> to see every
 file. Type a name, or pick one and press <b>Open</b>; <b>Cancel</b> keeps the present text.
@@ -280,7 +291,7 @@ const std::pair<int, int> kItemPanels[] = {
     {cmd::Open, 101},
     {cmd::Save, 100},
     {cmd::SaveAs, 100},
-    {cmd::ClaimOwnership, 100},
+    {cmd::ClaimOwnership, kClaimHelpPanel},
     {cmd::Print, 100},
     {cmd::PrintSetup, 100},
     {cmd::Undo, 201},

@@ -360,6 +360,14 @@ int MainWindow::messageBox(const std::string& caption, const std::string& text, 
     return answer;
 }
 
+int MainWindow::messageBoxWithHelp(const std::string& caption, const std::string& text,
+                                   Buttons buttons, Icon icon, int helpPanel) {
+    // Asked on the window's own thread (the menu's commands); elsewhere the plain box.
+    if (!onGuiThread()) return messageBox(caption, text, buttons, icon);
+    return common::messageBoxWithHelp(this, caption, text, boxStyle(buttons, icon),
+                                      [this, helpPanel] { showHelpPanel(helpPanel); });
+}
+
 void MainWindow::showSystemError(const std::string& caption, platform::ReturnCode code) {
     if (!onGuiThread()) {
         EditorUi::showSystemError(caption, code);

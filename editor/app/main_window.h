@@ -115,6 +115,8 @@ public:
     // EditorUi (any thread: calls from other threads are carried out here in order)
     int messageBox(const std::string& caption, const std::string& text, Buttons buttons,
                    Icon icon) override;
+    int messageBoxWithHelp(const std::string& caption, const std::string& text, Buttons buttons,
+                           Icon icon, int helpPanel) override;
     void showSystemError(const std::string& caption, platform::ReturnCode code) override;
     void refreshTitle() override;
     void setMenuItemText(int id, const std::string& text) override;

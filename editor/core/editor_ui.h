@@ -43,6 +43,13 @@ public:
     // Shows a modal box and returns the id of the button that closed it.
     virtual int messageBox(const std::string& caption, const std::string& text, Buttons buttons,
                            Icon icon) = 0;
+    // The same box with a Help button that shows help panel `helpPanel` and leaves the box
+    // open. Where no help can be shown it is the plain box.
+    virtual int messageBoxWithHelp(const std::string& caption, const std::string& text,
+                                   Buttons buttons, Icon icon, int helpPanel) {
+        (void)helpPanel;
+        return messageBox(caption, text, buttons, icon);
+    }
     // The system-error box: "rc = %d " and the code's text, OK, error icon. The main window
     // overrides it to stop a running script as well.
     virtual void showSystemError(const std::string& caption, platform::ReturnCode code);

@@ -11,6 +11,7 @@
 #include "editor/dispatch/error_navigation.h"
 #include "editor/files/autosave.h"
 #include "editor/files/file_commands.h"
+#include "editor/files/ownership_claim.h"
 #include "editor/files/parse_command.h"
 #include "editor/find/find_slots.h"
 #include "editor/settings/recent_files.h"
@@ -49,6 +50,10 @@ void onSave(Dispatcher& d, int) {
 void onSaveAs(Dispatcher& d, int) {
     // The buffer now has a name that is not on the recent-file list.
     if (saveAsDialog(d.ed, d.session) == platform::rc::NoError) d.loadedFromList = false;
+}
+
+void onClaim(Dispatcher& d, int) {
+    claimOwnership(d.ed, d.session);
 }
 
 void onRecentFile(Dispatcher& d, int id) {
@@ -191,15 +196,15 @@ void onHelp(Dispatcher& d, int id) {
         if (command == id) d.win().showHelp(request);
 }
 
-// Commands with a null handler arrive with later parts of the editor (claiming, printing,
-// spelling, file search).
+// Commands with a null handler arrive with later parts of the editor (printing, spelling, file
+// search).
 // A constant table, there before any other file's statics ask for it (the help panels do).
 constexpr CommandInfo kCommands[] = {
     {cmd::New, cmd::New, "~New", onNew},
     {cmd::Open, cmd::Open, "~Open...\tCtrl+O", onOpen},
     {cmd::Save, cmd::Save, "~Save\tCtrl+S", onSave},
     {cmd::SaveAs, cmd::SaveAs, "Save ~As...\tCtrl+E", onSaveAs},
-    {cmd::ClaimOwnership, cmd::ClaimOwnership, "Clai~m ownership...\tCtrl+M", nullptr},
+    {cmd::ClaimOwnership, cmd::ClaimOwnership, "Clai~m ownership...\tCtrl+M", onClaim},
     {cmd::Print, cmd::Print, "~Print...\tCtrl+P", nullptr},
     {cmd::PrintSetup, cmd::PrintSetup, "Pr~int Setup...\tCtrl+I", nullptr},
     {cmd::RecentFirst, cmd::RecentLast, "", onRecentFile},

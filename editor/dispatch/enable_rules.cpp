@@ -56,6 +56,11 @@ bool conditionHolds(const Dispatcher& d, std::uint32_t condition) {
         return d.errors.previousAvailable;
     case need::kTextWritable:
         return shownTextWritable(d);
+    case need::kClaimable: {
+        const FileState& f = ed.files[kEditBuffer];
+        return !f.isNew && !f.writeEAs && (f.attributes & kAttributeReadOnly) == 0 &&
+               ed.setting(setting::kOwnershipClaiming);
+    }
     default:
         return false;
     }

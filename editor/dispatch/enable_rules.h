@@ -33,6 +33,9 @@ inline constexpr std::uint32_t kNextError = 1u << 16;    // its cursor line is b
 inline constexpr std::uint32_t kPreviousError = 1u << 17; // its cursor line is after its first
 // The buffer shown may change: not the error buffer while the parse output arrives in it.
 inline constexpr std::uint32_t kTextWritable = 1u << 18;
+// The edit buffer's file may be claimed: it exists, does not carry the editor's attributes yet,
+// was not opened read-only, and claiming is on.
+inline constexpr std::uint32_t kClaimable = 1u << 19;
 // Never holds: the rule of a feature that is not built yet, whose own conditions come with it.
 inline constexpr std::uint32_t kLater = 1u << 31;
 } // namespace need
@@ -64,6 +67,7 @@ inline constexpr Rule kSaveKey{need::kNoFilesLock | need::kNoWorker | need::kWri
 inline constexpr Rule kCanEditFiles = kFilesIdle | Rule{need::kEditBufferShown};
 inline constexpr Rule kSaveAs = kCanEditFiles | Rule{need::kWorthSaving};
 inline constexpr Rule kSave = kSaveAs | Rule{need::kWritable};
+inline constexpr Rule kClaim = kCanEditFiles | Rule{need::kClaimable};
 // The Edit menu's block and clipboard items.
 inline constexpr Rule kBlockCommands{need::kBlockActive | need::kNoWorker | need::kNoBlocksLock};
 // Cut and Clear change the text as well.

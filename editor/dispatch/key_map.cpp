@@ -298,7 +298,7 @@ constexpr KeyRow kKeyMap[] = {
     post(ctrl('i'), kAlways, cmd::PrintSetup),
     post(ctrl('j'), kAlways, cmd::Jump, "set or clear the jump mark of the line"),
     post(ctrl('k'), kAlways, cmd::KeysHelp),
-    post(ctrl('m'), kLater, cmd::ClaimOwnership),
+    post(ctrl('m'), kClaim, cmd::ClaimOwnership),
     post(ctrl('n'), kEditingIdle, cmd::NextFind),
     post(ctrl('o'), kFilesIdle, cmd::Open),
     post(ctrl('p'), kPrintKey, cmd::Print),

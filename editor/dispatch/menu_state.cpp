@@ -87,7 +87,7 @@ using namespace rule;
 constexpr ItemRule kItemRules[] = {
     {submenu::File, cmd::New, kCanEditFiles},
     {submenu::File, cmd::Open, kCanEditFiles},
-    {submenu::File, cmd::ClaimOwnership, kLater},
+    {submenu::File, cmd::ClaimOwnership, kClaim},
     {submenu::File, cmd::SaveAs, kSaveAs},
     {submenu::File, cmd::Save, kSave},
     {submenu::File, cmd::Print, kLater},

@@ -22,4 +22,21 @@ platform::ReturnCode claimOwnershipQuietly(Editor& ed, FileSession& session, int
     return platform::rc::NoError;
 }
 
+platform::ReturnCode claimOwnership(Editor& ed, FileSession& session) {
+    std::string path;
+    {
+        EditorLock::Guard guard(ed.lock);
+        const FileState& f = ed.files[kEditBuffer];
+        if (!f.isNamed || f.isNew) return platform::rc::NoError;
+        path = f.name;
+    }
+    const int answer = ed.window().messageBoxWithHelp("Claim Ownership of this file ?",
+                                                      baseNameOf(path), Buttons::OkCancel,
+                                                      Icon::Question, kClaimHelpPanel);
+    if (answer != mb::IdOk) return platform::rc::NoError;
+    const platform::ReturnCode code = claimOwnershipQuietly(ed, session, kEditBuffer);
+    if (code != platform::rc::NoError) ed.window().showSystemError(path, code);
+    return code;
+}
+
 } // namespace quillet

@@ -458,7 +458,9 @@ TEST_F(DialogTest, ABoxWrapsALongUnbrokenText) {
         });
         common::messageBox(window.get(), "Body", text, platform::mb::Ok);
         EXPECT_TRUE(fits);
-        if (text.size() < 40) EXPECT_FALSE(shown.contains(QChar(0x200B)));
+        if (text.size() < 40) {
+            EXPECT_FALSE(shown.contains(QChar(0x200B)));
+        }
         EXPECT_EQ(shown.remove(QChar(0x200B)).toStdString(), text);
     }
 }
@@ -475,7 +477,8 @@ TEST(HelpPanels, TheKeysPanelListsTheKeyMap) {
                                "<td>Ctrl+1 ... Ctrl+8</td><td>run the Script menu's entry 9 ... 16",
                                "<td>Ctrl+Shift+A", "<td>Alt+1", "<td>Alt+X</td><td>run the script"})
         EXPECT_NE(html.find(listed), std::string::npos) << listed;
-    for (const char* absent : {"Ctrl+P<", "Ctrl+M<"})
+    EXPECT_NE(html.find("<td>Ctrl+M</td>"), std::string::npos);
+    for (const char* absent : {"Ctrl+P<"})
         EXPECT_EQ(html.find(absent), std::string::npos) << absent;
 }
 

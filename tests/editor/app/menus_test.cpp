@@ -68,7 +68,7 @@ TEST_F(MenuTest, ItemsAreEnabledByTheRules) {
         {"ab|", "", submenu::File, cmd::Save, true},   // an existing file
         {"ab|", "", submenu::File, cmd::SaveAs, true}, //
         {"ab|", "", submenu::File, cmd::Print, false}, // printing comes later
-        {"ab|", "", submenu::File, cmd::ClaimOwnership, false},
+        {"ab|", "", submenu::File, cmd::ClaimOwnership, true}, // no attributes yet
         {"ab|", "", submenu::Script, cmd::ExecuteScript, true},
         {"ab|", "", submenu::Options, cmd::Tabs, true},
         {"ab|", "", submenu::Options, cmd::SpellOptions, false},

@@ -102,7 +102,44 @@ TEST_F(MenuTest, FileItemsFollowTheFileAndWhatRuns) {
          {{cmd::New, false}, {cmd::SaveAs, false}, {cmd::Save, false}}},
         {"features of later parts",
          [](MenuTest& t) { t.ed.files[kEditBuffer].isNew = false; },
-         {{cmd::ClaimOwnership, false}, {cmd::Print, false}, {cmd::PrintSetup, false}}},
+         {{cmd::Print, false}, {cmd::PrintSetup, false}}},
+        // Claiming: an existing file without the editor's attributes, writable, claiming on.
+        {"a claimable file",
+         [](MenuTest& t) {
+             t.ed.files[kEditBuffer].isNew = false;
+             t.ed.settings |= setting::kOwnershipClaiming;
+         },
+         {{cmd::ClaimOwnership, true}}},
+        {"claiming off",
+         [](MenuTest& t) {
+             t.ed.files[kEditBuffer].isNew = false;
+             t.ed.settings &= ~setting::kOwnershipClaiming;
+         },
+         {{cmd::ClaimOwnership, false}}},
+        {"a new file",
+         [](MenuTest& t) { t.ed.settings |= setting::kOwnershipClaiming; },
+         {{cmd::ClaimOwnership, false}}},
+        {"claimed already",
+         [](MenuTest& t) {
+             t.ed.files[kEditBuffer].isNew = false;
+             t.ed.files[kEditBuffer].writeEAs = true;
+             t.ed.settings |= setting::kOwnershipClaiming;
+         },
+         {{cmd::ClaimOwnership, false}}},
+        {"opened read-only",
+         [](MenuTest& t) {
+             t.ed.files[kEditBuffer].isNew = false;
+             t.ed.files[kEditBuffer].attributes = kAttributeReadOnly;
+             t.ed.settings |= setting::kOwnershipClaiming;
+         },
+         {{cmd::ClaimOwnership, false}}},
+        {"the error buffer shown",
+         [](MenuTest& t) {
+             t.ed.files[kEditBuffer].isNew = false;
+             t.ed.settings |= setting::kOwnershipClaiming;
+             t.ed.current = kErrorBuffer;
+         },
+         {{cmd::ClaimOwnership, false}}},
     };
     checkRules(*this, submenu::File, cases);
 }

@@ -5,6 +5,7 @@
 
 #include "editor/core/editor.h"
 #include "editor/files/load_file.h"
+#include "editor/files/ownership_claim.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,41 @@ TEST_F(FileOperationTest, ClaimGivesTheFileTheEditorsAttributes) {
     ui.events.clear();
     EXPECT_EQ(fileOperation(ed, session, "", file_op::kClaim), rc::EaValueUnsupportable);
     EXPECT_FALSE(ed.files[kEditBuffer].writeEAs);
+}
+
+// The menu's claim asks over the file's name first: Cancel changes nothing, OK claims, and a
+// failure shows the system's message over the path.
+TEST_F(FileOperationTest, TheMenusClaimAsksFirst) {
+    if (!easHere()) GTEST_SKIP() << "the test folder's file system keeps no user attributes";
+    writeTemplate();
+    const std::string a = loaded("my file.c", "a\n");
+    ui.events.clear();
+    ui.answers = {mb::IdCancel};
+    EXPECT_EQ(claimOwnership(ed, session), 0u);
+    EXPECT_EQ(ui.boxes(), std::vector<std::string>{"Claim Ownership of this file ? | my file.c"});
+    EXPECT_FALSE(ed.files[kEditBuffer].writeEAs);
+    EXPECT_FALSE(files_testing::attribute(a, ".TYPE"));
+
+    ui.events.clear();
+    EXPECT_EQ(claimOwnership(ed, session), 0u);
+    EXPECT_TRUE(ed.files[kEditBuffer].writeEAs);
+    EXPECT_EQ(files_testing::attribute(a, ".TYPE"),
+              files_testing::typedValue(platform::eat::Ascii, "Quillet Edited"));
+
+    loaded("b.c", "b\n");
+    session.templatePath = path("absent.eas");
+    ui.events.clear();
+    EXPECT_EQ(claimOwnership(ed, session), rc::EaValueUnsupportable);
+    EXPECT_EQ(ui.boxes(), (std::vector<std::string>{"Claim Ownership of this file ? | b.c",
+                                                    path("absent.eas") + " | " + systemErrorText(2),
+                                                    path("b.c") + " | " + systemErrorText(281)}));
+    EXPECT_FALSE(ed.files[kEditBuffer].writeEAs);
+
+    // A text never written is not asked about.
+    clearBuffer(ed, kEditBuffer);
+    ui.events.clear();
+    EXPECT_EQ(claimOwnership(ed, session), 0u);
+    EXPECT_TRUE(ui.boxes().empty());
 }
 
 } // namespace

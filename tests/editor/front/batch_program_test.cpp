@@ -1,5 +1,7 @@
 // The built quillet in batch mode (-B), run as a user runs it: the boxes on standard error, the
 // exit status, the file it leaves behind, SIGINT, awkward names and files, and no Qt library.
+#include "platform/files.h"
+#include "platform/profile.h"
 #include "platform/return_codes.h"
 #include "run_program.h"
 #include "temp_dir.h"
@@ -404,6 +406,39 @@ TEST(QuilletBatch, ALargeFileIsEditedAndSavedWhole) {
     const std::string saved = readFile(dir.file("big.txt"));
     EXPECT_EQ(saved.size(), text.size() + 8);
     EXPECT_TRUE(saved == text + "the end\n") << "the text changed elsewhere";
+}
+
+// With share locking on, a second copy finds the file held by the first (here the test holds it
+// as the editor does): it says so, opens it read-only, and refuses to save over it.
+TEST(QuilletBatch, AFileAnotherCopyHoldsOpensReadOnly) {
+    TempDir dir;
+    const std::string text = "held by another copy\n";
+    dir.write("held file.txt", text);
+    std::uint32_t flags = 0xAA46 | 0x100; // the defaults with share locking
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    const std::string iniPath = (fs::path(config) / "quillet" / "quillet.ini").string();
+    platform::Profile ini(iniPath);
+    ASSERT_EQ(ini.create(), 0u);
+    ASSERT_EQ(ini.writeData("Quillet", "Flags", std::string(reinterpret_cast<char*>(&flags), 4)), 0u);
+    dir.write("main.scr", "ins(\"x\", 1);\nfile(save, \"\");\n");
+
+    platform::File holder;
+    ASSERT_EQ(holder.open(dir.file("held file.txt"), platform::openForUpdate()), 0u);
+    ProgramResult r = quillet({"-B", "-@" + dir.file("main.scr"), "held file.txt"}, dir.path());
+    EXPECT_NE(r.err.find("File Sharing Violation - open as read-only?: " + dir.file("held file.txt") +
+                         "\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("rc = 5 "), std::string::npos) << "the save is refused: " << r.err;
+    EXPECT_EQ(readFile(dir.file("held file.txt")), text);
+
+    // Once the first copy lets go, the file opens for editing again.
+    holder.close();
+    r = quillet({"-B", "-@" + dir.file("main.scr"), "held file.txt"}, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("held file.txt")), "x" + text);
+    fs::remove(iniPath);
 }
 
 // Batch mode loads no Qt library (the dynamic loader's own account of what it loads, a run

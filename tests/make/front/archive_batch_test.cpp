@@ -249,7 +249,9 @@ protected:
                 << std::strerror(errno);
             media_.push_back(medium);
         }
-        if (bound_) ASSERT_EQ(::umount2(point_.c_str(), 0), 0) << std::strerror(errno);
+        if (bound_) {
+            ASSERT_EQ(::umount2(point_.c_str(), 0), 0) << std::strerror(errno);
+        }
         bound_ = false;
         ASSERT_EQ(::mount(media_[n - 1].c_str(), point_.c_str(), nullptr, MS_BIND, nullptr), 0);
         bound_ = true;

@@ -43,6 +43,8 @@ namespace {
 
 // Files lined up ahead of the report at most; the walk waits for the scans beyond that.
 constexpr std::size_t kAhead = 2048;
+// Files a helper takes at a time.
+constexpr std::size_t kBatch = 16;
 // How often a report waiting for a long scan looks at the stop flag.
 constexpr auto kStopPoll = std::chrono::milliseconds(20);
 
@@ -78,8 +80,16 @@ public:
             t.join();
     }
 
-    void addFolder(std::string path) { add(std::move(path), true); }
-    void addFile(std::string path) { add(std::move(path), false); }
+    // A folder and its files, lined up at once: one lock, and one call for the helpers.
+    void addFolder(const std::string& folder, const std::vector<std::string>& files) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            items_.push_back(Item{folder, true, true, false});
+            for (const std::string& name : files)
+                items_.push_back(Item{platform::joinPath(folder, name), false, false, false});
+        }
+        if (!files.empty()) work_.notify_all();
+    }
 
     // Reports the scanned items at the front; waits for scans until at most `leave` items are
     // left. False when the report must end (stopped, or the list cannot take more).
@@ -94,7 +104,9 @@ public:
             Item& front = items_.front();
             if (!front.folder && !front.scanned) {
                 if (items_.size() <= leave) return true;
+                reporterWaits_ = true;
                 done_.wait_for(lock, kStopPoll);
+                reporterWaits_ = false;
                 continue;
             }
             Item item = std::move(front);
@@ -112,19 +124,7 @@ public:
         return true;
     }
 
-    std::size_t size() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return items_.size();
-    }
-
 private:
-    void add(std::string path, bool folder) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            items_.push_back(Item{std::move(path), folder, folder, false});
-        }
-        if (!folder) work_.notify_one();
-    }
 
     // A helper thread: takes the next file of the line, scans it, marks it.
     void scanFiles() {
@@ -139,14 +139,23 @@ private:
                 work_.wait(lock);
                 continue;
             }
-            Item& item = items_[next_ - base_];
-            ++next_;
+            // A few files at a time, so that the helpers seldom meet at the lock.
+            Item* batch[kBatch];
+            std::size_t count = 0;
+            while (count < kBatch && next_ < base_ + items_.size()) {
+                Item& item = items_[next_++ - base_];
+                if (!item.folder) batch[count++] = &item;
+            }
             lock.unlock();
-            bool matched = !halt_.load() && examine(item.path, buffer);
+            bool matched[kBatch];
+            for (std::size_t i = 0; i < count; ++i)
+                matched[i] = !halt_.load() && examine(batch[i]->path, buffer);
             lock.lock();
-            item.matched = matched;
-            item.scanned = true;
-            done_.notify_one();
+            for (std::size_t i = 0; i < count; ++i) {
+                batch[i]->matched = matched[i];
+                batch[i]->scanned = true;
+            }
+            if (reporterWaits_) done_.notify_one();
         }
     }
 
@@ -176,6 +185,7 @@ private:
     std::size_t base_ = 0;         // the walk-order number of the front item
     std::size_t next_ = 0;         // the number of the next item to scan
     bool closing_ = false;
+    bool reporterWaits_ = false;
     std::vector<std::thread> helpers_;
 };
 
@@ -252,16 +262,11 @@ SearchEnd runSearch(const SearchRequest& request, SearchReport& report,
             pending.pop_back();
             FolderEntries entries;
             if (readFolder(folder, target->pattern, request.options, visited, stop, entries)) {
-                line.addFolder(folder);
-                for (const std::string& name : entries.files) {
-                    line.addFile(platform::joinPath(folder, name));
-                    if (line.size() >= kAhead &&
-                        !line.report(report, kAhead / 2, stop, !scanner.empty()))
-                        break;
-                }
+                line.addFolder(folder, entries.files);
                 for (auto it = entries.folders.rbegin(); it != entries.folders.rend(); ++it)
                     pending.push_back(platform::joinPath(folder, *it));
             }
+            // A folder of many files is lined up whole; the walk then waits for the scans.
             stopped = !line.report(report, kAhead, stop, !scanner.empty());
         }
         if (!stopped) stopped = !line.report(report, 0, stop, !scanner.empty());

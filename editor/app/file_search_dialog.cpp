@@ -274,6 +274,8 @@ void FileSearchDialog::invalidSpecification(unsigned generation) {
     if (generation != generation_) return;
     setSearchButton(false);
     if (host_.messageBox) host_.messageBox("Error in Filepath", "expression syntax error");
+    // Nothing is searched: "Please wait..." gives way to the working directory again.
+    if (host_.workingDirectory) status_->setText(qtText(host_.workingDirectory()));
 }
 
 void FileSearchDialog::loadCurrent() {

@@ -4,6 +4,8 @@
 // to the front of the next one so that a text across the boundary is found.
 #include "editor/search/text_scanner.h"
 
+#include "platform/byte_lanes.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -32,27 +34,11 @@ int commonness(unsigned char c) {
     return at == std::string_view::npos ? 0 : static_cast<int>(kOrder.size() - at);
 }
 
-constexpr std::size_t kLanes = 16;
-typedef unsigned char Lanes __attribute__((vector_size(kLanes)));
-
-Lanes splat(unsigned char c) {
-    Lanes v;
-    for (std::size_t i = 0; i < kLanes; ++i)
-        v[i] = c;
-    return v;
-}
-
-Lanes load(const unsigned char* p) {
-    Lanes v;
-    std::memcpy(&v, p, kLanes);
-    return v;
-}
-
-template <class V> bool anyLane(V v) {
-    std::uint64_t half[2];
-    std::memcpy(half, &v, sizeof half);
-    return (half[0] | half[1]) != 0;
-}
+using platform::lanes::anyLane;
+using platform::lanes::kLanes;
+using platform::lanes::Lanes;
+using platform::lanes::load;
+using platform::lanes::splat;
 
 // The test of one anchor byte: a letter compared without regard to case is tested with its
 // 0x20 bit set, which only its two spellings pass.

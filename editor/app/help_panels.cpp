@@ -1,6 +1,7 @@
 // quillet's help panels: short texts for the editor, its menus, its dialogs and its keys.
 #include "editor/app/help_panels.h"
 
+#include "editor/app/file_search_dialog.h"
 #include "editor/app/window_kit.h"
 #include "editor/dispatch/commands.h"
 #include "editor/dispatch/key_map.h"
@@ -256,8 +257,9 @@ to the next tab stop instead of one character.</p>)"},
 the places its messages name (<a href="panel:601">Parse File and the error steps</a>).
 <b>View Error List</b> (Alt+V) shows the captured messages, or the error file given with
 <code>-E</code>; <b>View File</b> goes back to the text. <a href="panel:707">Extended
-Characters</a> (Alt+D) types characters that are not on the keyboard. <b>Check Spelling</b> and
-<b>Search for files</b> are not available yet.</p>)"},
+Characters</a> (Alt+D) types characters that are not on the keyboard. <a href="panel:708">Search for
+files</a> (Alt+A) lists the files that hold a text. <b>Check Spelling</b> is not available
+yet.</p>)"},
     {601, "Parse File and the error steps", R"(<p><b>Parse File</b> (Alt+P) asks to save a
 changed file, then runs the <a href="panel:508">parse command</a> in the background; the
 editor stays usable. Its messages arrive in the error list (Alt+V shows them as they come; the
@@ -276,6 +278,22 @@ lines that are no message (the compiler's source excerpts). <code>PARENERR.SCR</
 character at the cursor (in overtype mode it replaces the character there); the text gets the
 focus back, so you can go on typing. The buttons show the characters of the PC code page 850;
 in a UTF-8 file they are typed as UTF-8. The dialog (Alt+D) stays open until <b>Cancel</b>.</p>)"},
+    {kFileSearchHelp, "File Search", R"(<p>Lists the files that match a name and hold a
+text. <b>File Name to search for</b> is a name pattern (<code>*</code> any characters,
+<code>?</code> one; <code>*.*</code> every file) with an optional folder; a relative one starts
+at the folder of the file last loaded. <b>Text to search for</b> may stay empty: then every
+matching file is listed. Line ends are read as one LF, so a text across lines is found when it
+holds an LF there.</p>
+<p><b>Clear list on search</b> empties the list first; <b>Case sensitive search</b> compares
+the letters exactly, else without regard to case; <b>Search subdirectories</b> goes through
+every folder below, depth first; <b>Include readonly files</b> also takes files and folders you
+may not write. Names beginning with a dot are never taken, and folders you may not read are
+passed over.</p>
+<p><b>Search</b> starts the search (the status line shows the folder or file being searched,
+then "Ready"); while it runs the button is <b>Stop</b> ("Process aborted"). <b>Load</b>, Enter
+or a double click on a listed file asks to save a changed text, loads the file and highlights
+the first place of the text. <b>Cancel</b> stops a running search and closes the dialog, which
+keeps its texts and options for the next time (Alt+A).</p>)"},
     {kUsingHelp, "Using help", R"(<p>Press F1 on a highlighted menu item, or a dialog's
 <b>Help</b> button, to see the panel about it; F1 in the text shows the general panel. The Help
 menu has <b>Help contents</b> (Ctrl+H), the list of every panel, <b>General help</b>,
@@ -328,7 +346,7 @@ const std::pair<int, int> kItemPanels[] = {
     {cmd::PreviousError, 601},
     {cmd::ViewErrors, 600},
     {cmd::ExtendedCharacters, kExtendedCharactersHelp},
-    {cmd::SearchFiles, 600},
+    {cmd::SearchFiles, kFileSearchHelp},
     {cmd::HelpContents, kUsingHelp},
     {cmd::GeneralHelp, kUsingHelp},
     {cmd::UsingHelp, kUsingHelp},

@@ -7,6 +7,7 @@
 #include "editor/app/edit_window.h"
 #include "editor/app/editor_font.h"
 #include "editor/app/extended_characters.h"
+#include "editor/app/file_search_dialog.h"
 #include "editor/app/find_window.h"
 #include "editor/app/font_dialog.h"
 #include "editor/app/help_panels.h"
@@ -223,6 +224,7 @@ void MainWindow::shutDownWork() {
     delete font_.data();
     delete extended_.data();
     delete undoList_.data();
+    delete fileSearch_.data(); // stops and awaits a running search
     delete help_.data();
 }
 
@@ -550,6 +552,26 @@ void MainWindow::openDialog(Dialog dialog) {
         }
         showModeless(extended_);
         break;
+    case Dialog::FileSearch:
+        if (!fileSearch_) {
+            FileSearchHost host;
+            host.flags = &ed_.settings;
+            host.settingsChanged = &settings.changed;
+            host.memory = &fileSearchMemory_;
+            host.workingDirectory = [this] { return session_.workingDirectory; };
+            host.load = [this](const std::string& path, const std::string& text, bool exact) {
+                bool loaded = loadFoundFile(d_, session_, path, text, exact);
+                requestRepaint();
+                return loaded;
+            };
+            host.messageBox = [this](const std::string& caption, const std::string& text) {
+                messageBox(caption, text, Buttons::Ok, Icon::Error);
+            };
+            fileSearch_ = new FileSearchDialog(this, std::move(host), help);
+            fileSearch_->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        showModeless(fileSearch_);
+        break;
     }
     requestRepaint();
 }
@@ -562,6 +584,8 @@ QDialog* MainWindow::modelessDialog(Dialog dialog) const {
         return font_;
     case Dialog::ExtendedCharacters:
         return extended_;
+    case Dialog::FileSearch:
+        return fileSearch_;
     default:
         return nullptr;
     }

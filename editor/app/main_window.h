@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editor/app/file_chooser.h"
+#include "editor/app/file_search_dialog.h"
 #include "editor/app/help_panels.h"
 #include "editor/app/qt_clipboard.h"
 #include "editor/app/window_kit.h"
@@ -185,6 +186,8 @@ private:
     QPointer<FontDialog> font_;
     QPointer<ExtendedCharactersDialog> extended_;
     QPointer<UndoListDialog> undoList_;
+    QPointer<FileSearchDialog> fileSearch_;
+    FileSearchMemory fileSearchMemory_; // the File Search entries, kept for the whole run
     QPointer<HelpWindow> help_;
 
     int busyDepth_ = 0;

@@ -15,6 +15,11 @@ inline constexpr std::uint32_t kParseProfileLocked = 0x0080;
 inline constexpr std::uint32_t kShareLocking = 0x0100;
 inline constexpr std::uint32_t kOwnershipClaiming = 0x0200;
 inline constexpr std::uint32_t kTrueTabs = 0x0800;
+// The File Search dialog's options.
+inline constexpr std::uint32_t kClearListOnSearch = 0x2000;
+inline constexpr std::uint32_t kCaseSensitiveSearch = 0x4000;
+inline constexpr std::uint32_t kSearchSubdirectories = 0x8000;
+inline constexpr std::uint32_t kIncludeReadOnlyFiles = 0x10000;
 inline constexpr std::uint32_t kSpellSettingsLocked = 0x40000;
 inline constexpr std::uint32_t kTabSettingsLocked = 0x80000;
 inline constexpr std::uint32_t kScriptPathLocked = 0x00100000;

@@ -133,6 +133,7 @@ constexpr std::pair<int, Dialog> kDialogCommands[] = {
     {cmd::ParseProfile, Dialog::ParseProfile},
     {cmd::Statistics, Dialog::Statistics},
     {cmd::ExtendedCharacters, Dialog::ExtendedCharacters},
+    {cmd::SearchFiles, Dialog::FileSearch},
     {cmd::ProductInformation, Dialog::ProductInformation},
 };
 
@@ -245,7 +246,7 @@ constexpr CommandInfo kCommands[] = {
     {cmd::PreviousError, cmd::PreviousError, "P~revious Error\tAlt+R", onErrorStep},
     {cmd::ViewErrors, cmd::ViewErrors, kViewErrorListText, onViewErrors},
     {cmd::ExtendedCharacters, cmd::ExtendedCharacters, "Exten~ded Characters...\tAlt+D", onDialog},
-    {cmd::SearchFiles, cmd::SearchFiles, "Se~arch for files...\tAlt+A", nullptr},
+    {cmd::SearchFiles, cmd::SearchFiles, "Se~arch for files...\tAlt+A", onDialog},
     {cmd::HelpContents, cmd::HelpContents, "~Help contents\tCtrl+H", onHelp},
     {cmd::GeneralHelp, cmd::GeneralHelp, "~General help", onHelp},
     {cmd::UsingHelp, cmd::UsingHelp, "~Using help", onHelp},

@@ -24,6 +24,7 @@ class ParseRunner;
 // The dialogs the commands open, by their resource ids.
 enum class Dialog : int {
     DeTabAll = 3050,
+    FileSearch = 3070,
     GotoLine = 3100,
     TabSize = 3200,
     UndoList = 3210,

@@ -115,7 +115,7 @@ constexpr ItemRule kItemRules[] = {
     {submenu::Tools, cmd::FirstError, kFirstError},
     {submenu::Tools, cmd::NextError, kNextError},
     {submenu::Tools, cmd::PreviousError, kPreviousError},
-    {submenu::Tools, cmd::SearchFiles, kLater},
+    {submenu::Tools, cmd::SearchFiles, kAlways},
     // The help panels are part of the program, so help always exists.
     {submenu::Help, cmd::HelpContents, kAlways},
     {submenu::Help, cmd::GeneralHelp, kAlways},

@@ -2,6 +2,8 @@
 // bytes of the pattern, and only places where both match are compared in full.
 #include "editor/find/find_pattern.h"
 
+#include "platform/byte_lanes.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -25,29 +27,13 @@ constexpr std::array<unsigned char, 256> kUpper = makeTable(true);
 // few enough that a search which stops at a near match (Change all, a script loop) costs little.
 constexpr std::size_t kSampleBytes = 256;
 
-constexpr std::size_t kLanes = 16;
+using platform::lanes::anyLane;
+using platform::lanes::kLanes;
+using platform::lanes::Lanes;
+using platform::lanes::load;
+using platform::lanes::splat;
 constexpr std::size_t kUnroll = 4;
 constexpr std::size_t kStride = kLanes * kUnroll;
-typedef unsigned char Lanes __attribute__((vector_size(kLanes)));
-
-Lanes splat(unsigned char c) {
-    Lanes v;
-    for (std::size_t i = 0; i < kLanes; ++i)
-        v[i] = c;
-    return v;
-}
-
-Lanes load(const unsigned char* p) {
-    Lanes v;
-    std::memcpy(&v, p, kLanes);
-    return v;
-}
-
-bool anyLane(Lanes v) {
-    std::uint64_t half[2];
-    std::memcpy(half, &v, sizeof half);
-    return (half[0] | half[1]) != 0;
-}
 
 // Tests the byte at one anchor for 16 places at once. A letter that case does not tell apart
 // is tested with its 0x20 bit set: only its two spellings give its lower-case form then.

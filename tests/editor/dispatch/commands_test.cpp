@@ -19,7 +19,7 @@ using dispatch_testing::DispatchTest;
 
 TEST(CommandTable, EveryMenuItemHasItsRowAndOnlyLaterFeaturesLackAHandler) {
     const std::set<int> later = {cmd::Print, cmd::PrintSetup, cmd::SpellOptions,
-                                 cmd::CheckSpelling, cmd::SearchFiles};
+                                 cmd::CheckSpelling};
     for (const SubmenuDefinition& menu : menuBar()) {
         for (const MenuItemDefinition& item : menu.items) {
             if (item.id == kMenuSeparator) continue;
@@ -65,6 +65,7 @@ TEST_F(DispatchTest, DialogCommandsOpenTheirDialogs) {
         {cmd::ParseProfile, "dialog 3700"},
         {cmd::Statistics, "dialog 3820"},
         {cmd::ExtendedCharacters, "dialog 4200"},
+        {cmd::SearchFiles, "dialog 3070"},
         {cmd::ProductInformation, "dialog 3800"},
         {cmd::HelpContents, "help 0"},
         {cmd::GeneralHelp, "help 1"},

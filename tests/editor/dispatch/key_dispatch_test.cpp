@@ -185,7 +185,7 @@ TEST_F(DispatchTest, KeysOfLaterFeaturesDoNothing) {
     load("ab|\ncd");
     const std::string before = state();
     for (const char* k : {"C-p", "C-i", "C-m", "C-r", "C-1", "C-8", "A-1", "A-8", "A-x",
-                          "A-p", "A-i", "A-n", "A-r", "A-c", "A-a", "C-S-a", "C-S-z"}) {
+                          "A-p", "A-i", "A-n", "A-r", "A-c", "C-S-a", "C-S-z"}) {
         SCOPED_TRACE(k);
         EXPECT_TRUE(keys(k));
         EXPECT_EQ(window.take(), std::vector<std::string>{});

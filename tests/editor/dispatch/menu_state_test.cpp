@@ -268,10 +268,11 @@ TEST_F(MenuTest, OptionsToolsScriptAndHelpItems) {
     EXPECT_TRUE(view.enabled);
     EXPECT_EQ(view.text, "~View File\tAlt+V");
     for (int later : {cmd::CheckSpelling, cmd::ParseFile, cmd::FirstError, cmd::NextError,
-                      cmd::PreviousError, cmd::SearchFiles}) {
+                      cmd::PreviousError}) {
         SCOPED_TRACE(later);
         EXPECT_FALSE(enabled(submenu::Tools)[later]);
     }
+    EXPECT_TRUE(enabled(submenu::Tools)[cmd::SearchFiles]);
 
     // The Script items are there between runs; Create script trace log shows the trace flag.
     bool armed = false;

@@ -50,6 +50,7 @@ int BatchRun::run(const StartOptions& options) {
     console_.countErrors();
     // Without a stored start-up script path the default is used: there is nobody to ask.
     if (store_.load(ed_, session_, options) != 1) return kBatchFailed;
+    console_.usePrintSettings(&store_.settings());
     ed_.expandTabs = trueTabs(ed_);
     const std::size_t regionSize = config_.regionSize ? config_.regionSize : editorRegionSize();
     if (initializeEditor(ed_, regionSize) != platform::rc::NoError) return kBatchFailed;

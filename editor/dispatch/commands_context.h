@@ -25,6 +25,8 @@ class ParseRunner;
 enum class Dialog : int {
     DeTabAll = 3050,
     GotoLine = 3100,
+    PrintSetup = 3150, // "Printer Selection"
+    Print = 3192,
     TabSize = 3200,
     UndoList = 3210,
     Autosave = 3300,

@@ -31,4 +31,20 @@ std::optional<std::string> pdfText(const std::string& path) {
     return r.out;
 }
 
+std::vector<std::string> pdfPages(const std::string& text) {
+    std::vector<std::string> pages(1);
+    for (char c : text) {
+        if (c == '\f') {
+            pages.emplace_back();
+            continue;
+        }
+        if (c == '\n')
+            while (!pages.back().empty() && pages.back().back() == ' ')
+                pages.back().pop_back();
+        pages.back() += c;
+    }
+    if (pages.back().empty()) pages.pop_back();
+    return pages;
+}
+
 } // namespace testing_support

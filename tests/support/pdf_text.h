@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -11,5 +12,7 @@ namespace testing_support {
 std::string pdfTextMissing();
 // The text of `path`; nothing when pdftotext failed on it.
 std::optional<std::string> pdfText(const std::string& path);
+// The pages of pdftotext's text, each line's trailing blanks and the form feeds taken off.
+std::vector<std::string> pdfPages(const std::string& text);
 
 } // namespace testing_support

@@ -53,19 +53,7 @@ protected:
     std::vector<std::string> pages(MainWindow& window) {
         std::optional<std::string> text = testing_support::pdfText(window.printing().lastPdf());
         EXPECT_TRUE(text.has_value()) << window.printing().lastPdf();
-        std::vector<std::string> out(1);
-        for (char c : text.value_or("")) {
-            if (c == '\f') {
-                out.emplace_back();
-                continue;
-            }
-            if (c == '\n')
-                while (!out.back().empty() && out.back().back() == ' ')
-                    out.back().pop_back();
-            out.back() += c;
-        }
-        if (out.back().empty()) out.pop_back();
-        return out;
+        return testing_support::pdfPages(text.value_or(""));
     }
 };
 

@@ -18,23 +18,6 @@ using testing_support::fileExists;
 using testing_support::readFile;
 using testing_support::TempDir;
 
-// The text of each page, its lines' trailing blanks and the form feeds taken off.
-std::vector<std::string> pagesOf(const std::string& text) {
-    std::vector<std::string> pages(1);
-    for (char c : text) {
-        if (c == '\f') {
-            pages.emplace_back();
-            continue;
-        }
-        if (c == '\n')
-            while (!pages.back().empty() && pages.back().back() == ' ')
-                pages.back().pop_back();
-        pages.back() += c;
-    }
-    if (pages.back().empty()) pages.pop_back();
-    return pages;
-}
-
 PrintSettings settingsIn(const TempDir& dir) {
     PrintSettings s;
     s.pdfPath = dir.file("out put $x.pdf");
@@ -48,7 +31,7 @@ std::vector<std::string> printed(const std::string& text, const std::string& hea
     EXPECT_EQ(r.pages, expectedPages);
     const std::optional<std::string> got = testing_support::pdfText(r.path);
     EXPECT_TRUE(got.has_value());
-    return pagesOf(got.value_or(""));
+    return testing_support::pdfPages(got.value_or(""));
 }
 
 TEST(PdfQueue, PagesHeadersWrapAndFormFeedsReadBack) {

@@ -75,6 +75,7 @@ void BatchRun::runStartupScript(const StartOptions& options) {
     script::ScriptEngine& engine = *engine_;
     const std::string folder = store_.scriptDirectory();
     engine.setScriptDirectory(folder);
+    engine.setPrintHeader(store_.settings().printHeader); // what prnthead reads
     engine.setStepLimit(config_.stepLimit);
     engine.allowShellCommands(config_.shellCommands);
     engine.armTrace(options.traceLog);

@@ -95,8 +95,8 @@ void PdfDocument::rule(double x1, double x2, double y) {
 }
 
 std::string PdfDocument::finish(std::string_view title) const {
-    std::vector<std::string> pages = pages_;
-    if (pages.empty()) pages.emplace_back();
+    static const std::vector<std::string> kOneEmptyPage(1);
+    const std::vector<std::string>& pages = pages_.empty() ? kOneEmptyPage : pages_;
     // Objects: 1 catalog, 2 page tree, 3 font, 4 information, then a page and its content
     // stream for each page.
     std::vector<std::string> objects;

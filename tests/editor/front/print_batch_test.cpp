@@ -1,6 +1,6 @@
 // print() in batch mode: the text goes onto the "PDF file" queue named by "PrntPdf" (never over
-// an existing file), with the settings' wrap and the header's fields, without loading Qt; when it
-// cannot, one line on standard error says why.
+// an existing file), with the settings' wrap and the header's fields (prnthead reads "PrntHead"),
+// without loading Qt; when it cannot, one line on standard error says why.
 #include "editor/core/settings_word.h"
 #include "editor/settings/settings_records.h"
 #include "pdf_text.h"
@@ -21,7 +21,7 @@ using testing_support::TempDir;
 // A run with a configuration folder of its own, whose quillet.ini names `pdf` and sets `flags`.
 testing_support::ProgramResult printRun(const TempDir& dir, const std::string& script,
                                         const std::string& pdf, std::uint32_t flags,
-                                        const std::string& text) {
+                                        const std::string& text, const std::string& header = "") {
     fs::create_directories(dir.file("scripts"));
     dir.write("scripts/main.scr", script);
     dir.write("file.txt", text);
@@ -29,6 +29,9 @@ testing_support::ProgramResult printRun(const TempDir& dir, const std::string& s
     platform::Profile ini(dir.file("config/quillet/quillet.ini"));
     EXPECT_EQ(ini.writeData(quillet::kSettingsApplication, "PrntPdf", pdf + '\0'), 0u);
     EXPECT_EQ(ini.writeData(quillet::kSettingsApplication, "Flags", quillet::wordBytes(flags)), 0u);
+    if (!header.empty()) {
+        EXPECT_EQ(ini.writeData(quillet::kSettingsApplication, "PrntHead", header + '\0'), 0u);
+    }
     return testing_support::runProgram(
         {"/bin/sh", "-c",
          "XDG_CONFIG_HOME=\"$2\" LD_DEBUG=libs exec \"$0\" -B \"-@$1\" file.txt",
@@ -43,8 +46,9 @@ TEST(QuilletBatchPrint, PrintsPagesWithHeadersAndWrapIntoTheNamedPdf) {
     const std::string pdf = dir.file("my prints/out $x `y`.pdf");
     dir.write("my prints/out $x `y`.pdf", "an older print");
     const std::string text = "alpha\tbeta\r\n" + std::string(100, 'q') + " end\r\nsecond\fpage two\r\n";
-    const auto r = printRun(dir, "hilall();\nprint(hiltxt, \"Page $$(page) of $$(name)\");\n", pdf,
-                            quillet::setting::kDefaults | quillet::setting::kWrapText, text);
+    const auto r = printRun(dir, "hilall();\nprint(hiltxt, prnthead);\n", pdf,
+                            quillet::setting::kDefaults | quillet::setting::kWrapText, text,
+                            "Page $$(page) of $$(name)");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err.find("Qt"), std::string::npos) << "batch printing loads no Qt library";
     EXPECT_NE(r.err.find("calling init: "), std::string::npos) << "the loader's account";

@@ -5,6 +5,7 @@
 #include "editor/core/settings_word.h"
 #include "editor/print/pdf_writer.h"
 #include "editor/settings/settings_profile.h"
+#include "platform/paths.h"
 #include "platform/scoped_fd.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quillet::print {
@@ -102,8 +104,12 @@ std::uint32_t indentPixels(std::string_view centimetres, double pixelsPerMetre) 
 
 platform::ReturnCode reservePdfFile(const std::string& path, std::string& reserved) {
     if (path.empty()) return platform::rc::InvalidName;
+    struct stat info {};
+    const std::string file = ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+                                 ? platform::joinPath(path, kDefaultPdfName)
+                                 : path;
     for (int n = 1; n < 100000; ++n) {
-        const std::string name = n == 1 ? path : numbered(path, n);
+        const std::string name = n == 1 ? file : numbered(file, n);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);

@@ -50,7 +50,8 @@ inline constexpr double kPdfPixelsPerInch = 1200.0;
 
 // Reserves the file a PDF is written to: `path` itself when no file has that name, else the
 // first of "<name>-2.pdf", "<name>-3.pdf" ... that is free, created empty (exclusively, so no
-// other writer's file is taken). `reserved` gets the name; 0 or the return code.
+// other writer's file, link, pipe or folder is taken); a `path` that is a folder stands for
+// "quillet-print.pdf" in it. `reserved` gets the name; 0 or the return code.
 platform::ReturnCode reservePdfFile(const std::string& path, std::string& reserved);
 
 struct PdfResult {

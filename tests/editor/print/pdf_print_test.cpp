@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +90,16 @@ TEST(PdfQueue, AnExistingFileIsNeverOverwritten) {
     ASSERT_EQ(reservePdfFile(dir.file("noext"), reserved), 0u);
     ASSERT_EQ(reservePdfFile(dir.file("noext"), reserved), 0u);
     EXPECT_EQ(reserved, dir.file("noext-2"));
+    // A pipe or a link under the name is passed over, never opened; a folder holds the file.
+    ASSERT_EQ(::mkfifo(dir.file("pipe.pdf").c_str(), 0600), 0);
+    ASSERT_EQ(reservePdfFile(dir.file("pipe.pdf"), reserved), 0u);
+    EXPECT_EQ(reserved, dir.file("pipe-2.pdf"));
+    ASSERT_EQ(::symlink(dir.file("elsewhere.pdf").c_str(), dir.file("link.pdf").c_str()), 0);
+    ASSERT_EQ(reservePdfFile(dir.file("link.pdf"), reserved), 0u);
+    EXPECT_EQ(reserved, dir.file("link-2.pdf"));
+    EXPECT_FALSE(fileExists(dir.file("elsewhere.pdf")));
+    ASSERT_EQ(reservePdfFile(dir.path(), reserved), 0u);
+    EXPECT_EQ(reserved, dir.file("quillet-print.pdf"));
 }
 
 TEST(PdfQueue, AFolderThatCannotBeWrittenIsReported) {

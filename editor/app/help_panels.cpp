@@ -79,7 +79,8 @@ written back with the line ends they had (LF, CR LF or CR); the old file is only
 the new one is completely on disk.</p>
 <p>The <a href="panel:102">recent files</a> follow Open. <a href="panel:4100">Claim
 ownership</a> (Ctrl+M) gives a file another program wrote the editor's attributes.
-<b>Print</b> and <b>Print Setup</b> are not available yet: they stay in the menu, greyed.</p>)"},
+<a href="panel:106">Print</a> (Ctrl+P) prints the text or its highlighted block;
+<a href="panel:107">Print Setup</a> (Ctrl+I) chooses the printer.</p>)"},
     {kClaimHelpPanel, "Claim ownership", R"(<p>Gives the file you are editing the editor's own
 attributes (its file type and your jump marks), so that from now on every save and every jump
 mark you set is kept with the file. A file this editor created or has saved carries them
@@ -97,6 +98,24 @@ ends are kept as they are for the next save.</p>)"},
     {kRecentFilesHelp, "Recent files", R"(<p>The last four files you worked on, the newest
 first. Choosing one loads it (after asking whether to save your changes). Files that no longer
 exist drop out of the list.</p>)"},
+    {kPrintHelp, "Print", R"(<p><b>Print</b> (Ctrl+P) prints the text on the printer chosen
+in <a href="panel:107">Print Setup</a>. <b>Print Selection</b> prints only the highlighted
+block, <b>Print All</b> the whole text. <b>Wrap text</b> breaks lines longer than the width
+shown beside it after their last blank or punctuation; <b>Indent Text</b> moves the text right
+by the centimetres given. <b>Enable Page headers</b> prints the header text at the top of every
+page, with a rule below it: <code>$$(file)</code> is the file's path, <code>$$(name)</code> its
+name, <code>$$(page)</code> the page number, <code>$$(date)</code> and <code>$$(time)</code>
+the date and time in your locale's form, and <code>$$()</code> starts a second header line. A
+form feed in the text starts a new page; with Expand Tabs on, tabs print as blanks.
+<b>Fonts</b> chooses the <a href="panel:513">printer font</a>. Your choices are kept for the
+next time.</p>)"},
+    {kPrintSetupHelp, "Printer Selection", R"(<p>Lists the printers of this computer, the
+default one marked first, and the queue <b>PDF file</b>, which writes each print into a PDF
+file, so you can print without a printer. Mark one and press <b>OK</b> (or Enter) to print on
+it. <b>Printer Setup</b> shows the marked printer's paper and page settings; for the PDF file
+it asks for the file's name (<code>quillet-print.pdf</code> in your documents folder at first).
+An existing file is never overwritten: the print goes to the next free name, such as
+<code>quillet-print-2.pdf</code>.</p>)"},
     {200, "Edit menu", R"(<p><a href="panel:201">Undo</a> (Alt+Backspace) and
 <a href="panel:201">Redo</a> (Ctrl+Backspace), the <a href="panel:214">Undo List</a> (Ctrl+U),
 the <a href="panel:202">clipboard commands</a> Cut, Copy, Insert Text, Paste and Clear,
@@ -294,6 +313,11 @@ then "Ready"); while it runs the button is <b>Stop</b> ("Process aborted"). <b>L
 or a double click on a listed file asks to save a changed text, loads the file and highlights
 the first place of the text. <b>Cancel</b> stops a running search and closes the dialog, which
 keeps its texts and options for the next time (Alt+A).</p>)"},
+    {kPrinterFontHelp, "Printer font", R"(<p>Chooses the fixed-pitch font that prints, apart
+from the font on the screen. Pick a font in the list: the frame shows its character cell on
+the printer, its style and its size in points. Outline fonts can be printed from 4 to 32
+points; <b>bold</b> prints them heavier. <b>Ok</b> keeps the choice, <b>Cancel</b> leaves the
+font as it was. The Print dialog's line width follows the font.</p>)"},
     {kUsingHelp, "Using help", R"(<p>Press F1 on a highlighted menu item, or a dialog's
 <b>Help</b> button, to see the panel about it; F1 in the text shows the general panel. The Help
 menu has <b>Help contents</b> (Ctrl+H), the list of every panel, <b>General help</b>,
@@ -310,8 +334,8 @@ const std::pair<int, int> kItemPanels[] = {
     {cmd::Save, 100},
     {cmd::SaveAs, 100},
     {cmd::ClaimOwnership, kClaimHelpPanel},
-    {cmd::Print, 100},
-    {cmd::PrintSetup, 100},
+    {cmd::Print, kPrintHelp},
+    {cmd::PrintSetup, kPrintSetupHelp},
     {cmd::Undo, 201},
     {cmd::Redo, 201},
     {cmd::UndoList, kUndoListHelp},

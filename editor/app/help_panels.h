@@ -15,6 +15,8 @@ using common::kHelpContents;           // the list of every panel
 inline constexpr int kGeneralHelp = 1; // the editor as a whole
 inline constexpr int kProductHelp = 5; // Product Information; items without a panel of their own
 inline constexpr int kRecentFilesHelp = 102;
+inline constexpr int kPrintHelp = 106;
+inline constexpr int kPrintSetupHelp = 107;
 inline constexpr int kFindSharedHelp = 208;
 inline constexpr int kDetabHelp = 210;
 inline constexpr int kUndoListHelp = 214;
@@ -23,6 +25,7 @@ inline constexpr int kScriptEntryHelp = 400;
 inline constexpr int kFontHelp = 501;
 inline constexpr int kAutosaveHelp = 504;
 inline constexpr int kStatisticsHelp = 509;
+inline constexpr int kPrinterFontHelp = 513;
 inline constexpr int kGotoLineHelp = 209;
 inline constexpr int kUsingHelp = 602;
 inline constexpr int kKeysHelp = 604;

@@ -14,6 +14,7 @@
 #include "editor/app/icons.h"
 #include "editor/app/info_dialogs.h"
 #include "editor/app/parse_window.h"
+#include "editor/app/print_window.h"
 #include "editor/app/script_dialogs.h"
 #include "editor/app/script_window.h"
 #include "editor/app/settings_windows.h"
@@ -92,6 +93,7 @@ MainWindow::MainWindow(StartOptions options, WindowConfig config)
         };
     store_.setShippedScripts(config_.shippedScripts);
     settingsLoaded_ = store_.load(ed_, session_, options_, prompt) == 1;
+    printing_ = std::make_unique<Printing>(this, ed_, store_.settings(), *this, helpShower());
     ed_.expandTabs = trueTabs(ed_);
     applyScreenFont();
     connect(settingsTimer_, &QTimer::timeout, this, [this] { reloadSettings(); });
@@ -464,6 +466,12 @@ void MainWindow::openDialog(Dialog dialog) {
     }
     case Dialog::GotoLine:
         runGotoLineDialog(this, d_, help);
+        break;
+    case Dialog::Print:
+        printing_->printCommand();
+        break;
+    case Dialog::PrintSetup:
+        printing_->printSetup();
         break;
     case Dialog::TabSize:
         runTabSizeDialog(this, ed_, settings, help);

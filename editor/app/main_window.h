@@ -40,6 +40,7 @@ class ExtendedCharactersDialog;
 class FindWindow;
 class FontDialog;
 class ParseWindow;
+class Printing;
 class ScriptWindow;
 class UndoListDialog;
 
@@ -94,6 +95,8 @@ public:
     ScriptWindow* scripts() { return scripts_.get(); }
     // The parse runner and its status indicator.
     ParseWindow& parse() { return *parse_; }
+    // The print queues and the print commands.
+    Printing& printing() { return *printing_; }
 
     // Menus: an item or a submenu's own entry by id (null when there is none), a submenu, and
     // the rules a submenu applies as it opens.
@@ -198,6 +201,7 @@ private:
     EscapeKey escape_;
     // Its capture thread ends before the editor it writes to goes.
     std::unique_ptr<ParseWindow> parse_;
+    std::unique_ptr<Printing> printing_;
     // Last: the script thread ends before anything it may touch goes.
     std::unique_ptr<ScriptWindow> scripts_;
 };

@@ -4,7 +4,7 @@
 #include "common/message_boxes.h"
 #include "editor/app/edit_window.h"
 #include "editor/app/main_window.h"
-#include "editor/app/print_text.h"
+#include "editor/app/print_window.h"
 #include "editor/app/script_dialogs.h"
 #include "editor/core/command_ids.h"
 #include "editor/dispatch/commands.h"
@@ -226,7 +226,7 @@ int ScriptWindow::messageBox(const std::string& caption, const std::string& text
 }
 
 int ScriptWindow::print(const std::string& text, const std::string& header) {
-    return static_cast<int>(printText(&window_, text, header));
+    return static_cast<int>(window_.printing().printText(text, header));
 }
 
 int ScriptWindow::clipboard(script::ClipboardOp op) {

@@ -135,6 +135,8 @@ constexpr std::pair<int, Dialog> kDialogCommands[] = {
     {cmd::ExtendedCharacters, Dialog::ExtendedCharacters},
     {cmd::SearchFiles, Dialog::FileSearch},
     {cmd::ProductInformation, Dialog::ProductInformation},
+    {cmd::Print, Dialog::Print},
+    {cmd::PrintSetup, Dialog::PrintSetup},
 };
 
 void onDialog(Dispatcher& d, int id) {
@@ -197,8 +199,7 @@ void onHelp(Dispatcher& d, int id) {
         if (command == id) d.win().showHelp(request);
 }
 
-// Commands with a null handler arrive with later parts of the editor (printing, spelling, file
-// search).
+// Commands with a null handler arrive with later parts of the editor (spelling).
 // A constant table, there before any other file's statics ask for it (the help panels do).
 constexpr CommandInfo kCommands[] = {
     {cmd::New, cmd::New, "~New", onNew},
@@ -206,8 +207,8 @@ constexpr CommandInfo kCommands[] = {
     {cmd::Save, cmd::Save, "~Save\tCtrl+S", onSave},
     {cmd::SaveAs, cmd::SaveAs, "Save ~As...\tCtrl+E", onSaveAs},
     {cmd::ClaimOwnership, cmd::ClaimOwnership, "Clai~m ownership...\tCtrl+M", onClaim},
-    {cmd::Print, cmd::Print, "~Print...\tCtrl+P", nullptr},
-    {cmd::PrintSetup, cmd::PrintSetup, "Pr~int Setup...\tCtrl+I", nullptr},
+    {cmd::Print, cmd::Print, "~Print...\tCtrl+P", onDialog},
+    {cmd::PrintSetup, cmd::PrintSetup, "Pr~int Setup...\tCtrl+I", onDialog},
     {cmd::RecentFirst, cmd::RecentLast, "", onRecentFile},
     {cmd::Undo, cmd::Undo, "~Undo\tAlt+Backspace", onUndoRedo},
     {cmd::Redo, cmd::Redo, "~Redo\tCtrl+Backspace", onUndoRedo},

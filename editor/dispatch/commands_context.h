@@ -26,6 +26,8 @@ enum class Dialog : int {
     DeTabAll = 3050,
     FileSearch = 3070,
     GotoLine = 3100,
+    PrintSetup = 3150, // "Printer Selection"
+    Print = 3192,
     TabSize = 3200,
     UndoList = 3210,
     Autosave = 3300,

@@ -79,6 +79,8 @@ inline constexpr Rule kFind{need::kHoldsText | need::kNoWorker | need::kNoBlocks
 inline constexpr Rule kDeTabAll{need::kHoldsText | need::kNoWorker | need::kNoScript |
                               need::kTextWritable};
 inline constexpr Rule kPrintKey{need::kNoPrintLock | need::kNoWorker | need::kHoldsText};
+// File > Print: the buffer shown holds text, no De-Tab All, file commands allowed.
+inline constexpr Rule kPrint{need::kHoldsText | need::kNoWorker | need::kNoFilesLock};
 // Parse File and the error steps (the Tools menu is off while a script runs; so are their keys).
 inline constexpr Rule kParseFile{need::kParseAllowed};
 inline constexpr Rule kFirstError{need::kErrorList | need::kNoParse};

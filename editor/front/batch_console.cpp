@@ -6,6 +6,8 @@
 #include "editor/core/editor.h"
 #include "editor/files/file_operation.h"
 #include "editor/files/file_session.h"
+#include "editor/print/print_clock.h"
+#include "editor/print/print_job.h"
 #include "editor/script/script_requests.h"
 #include "platform/files.h"
 
@@ -53,6 +55,20 @@ int BatchConsole::sendCommand(int commandId) {
     static const std::atomic<bool> neverStopped{false};
     detabAll(ed_, tabSize, escape_ ? *escape_ : neverStopped);
     return 0;
+}
+
+int BatchConsole::print(const std::string& text, const std::string& header) {
+    if (!printSettings_) return static_cast<int>(platform::rc::NotSupported);
+    print::PrintSettings settings;
+    {
+        EditorLock::Guard guard(ed_.lock);
+        settings = print::printSettingsOf(ed_, *printSettings_);
+    }
+    if (!allowed(settings.pdfPath)) return static_cast<int>(platform::rc::AccessDenied);
+    const print::Stamp now = print::stampNow(print::localClockForm());
+    const print::PdfResult result =
+        print::printToPdf(text, header, settings, {settings.file, now.date, now.time});
+    return static_cast<int>(result.rc);
 }
 
 bool BatchConsole::allowed(const std::string& name) const {

@@ -20,6 +20,7 @@ namespace quillet {
 
 struct Editor;
 struct FileSession;
+struct Settings;
 
 namespace front {
 
@@ -57,6 +58,12 @@ public:
     // A script's dialog box: "<title>: dialog" on standard error.
     void dialogWithoutWindow(const std::string& title) override;
     platform::ReturnCode fileOperation(const std::string& name, std::uint32_t code) override;
+    // print(): onto the "PDF file" queue, the file the settings name (never over an existing
+    // file); without settings, or outside the confining folder, nothing prints. 0 or the return
+    // code, which the engine reports as one "@PrintText" line.
+    int print(const std::string& text, const std::string& header) override;
+    // The settings print() follows (the run's, read at start-up).
+    void usePrintSettings(const Settings* settings) { printSettings_ = settings; }
 
     // Shut-down has begun: the save question is answered No from now on.
     void beginShutDown() { shuttingDown_ = true; }
@@ -87,6 +94,7 @@ private:
     std::atomic<bool> closeRequested_{false};
     const std::atomic<bool>* escape_ = nullptr;
     std::string confinedTo_;
+    const Settings* printSettings_ = nullptr;
     MemoryClipboard clipboard_;
 };
 

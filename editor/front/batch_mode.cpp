@@ -50,6 +50,7 @@ int BatchRun::run(const StartOptions& options) {
     console_.countErrors();
     // Without a stored start-up script path the default is used: there is nobody to ask.
     if (store_.load(ed_, session_, options) != 1) return kBatchFailed;
+    console_.usePrintSettings(&store_.settings());
     ed_.expandTabs = trueTabs(ed_);
     const std::size_t regionSize = config_.regionSize ? config_.regionSize : editorRegionSize();
     if (initializeEditor(ed_, regionSize) != platform::rc::NoError) return kBatchFailed;
@@ -74,6 +75,7 @@ void BatchRun::runStartupScript(const StartOptions& options) {
     script::ScriptEngine& engine = *engine_;
     const std::string folder = store_.scriptDirectory();
     engine.setScriptDirectory(folder);
+    engine.setPrintHeader(store_.settings().printHeader); // what prnthead reads
     engine.setStepLimit(config_.stepLimit);
     engine.allowShellCommands(config_.shellCommands);
     engine.armTrace(options.traceLog);

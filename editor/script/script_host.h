@@ -162,8 +162,9 @@ public:
     virtual int messageBox(const std::string& caption, const std::string& text, Buttons buttons,
                            Icon icon) = 0;
     // print(): prints a text with its page header (none when empty) without asking, on the
-    // default printer. 0 when it was printed; otherwise the return code, which the engine shows
-    // as a system error ("@PrintText") before it ends the run. Without a window nothing prints.
+    // selected print queue (batch mode: the "PDF file" queue). 0 when it was printed; otherwise
+    // the return code, which the engine shows as a system error ("@PrintText") before it ends
+    // the run. A host that cannot print answers 50 (not supported).
     virtual int print(const std::string& text, const std::string& header) {
         (void)text;
         (void)header;

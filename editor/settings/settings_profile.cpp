@@ -9,6 +9,9 @@
 #include "platform/file_info.h"
 #include "platform/paths.h"
 
+#include <cstdlib>
+#include <fstream>
+
 namespace quillet {
 
 namespace {
@@ -147,6 +150,12 @@ const KeyBinding kKeys[] = {
          t.s.printHeader = stringIn(raw, kPathFieldSize).value_or(kDefaultPrintHeader);
      },
      [](const KeyTargets& t) { return stringBytes(t.s.printHeader); }},
+    {"PrntPdf", KeyKind::Plain,
+     [](KeyTargets& t, const Raw& raw) {
+         t.s.printPdf = stringIn(raw, kPathFieldSize).value_or(defaultPdfPath());
+         if (t.s.printPdf.empty()) t.s.printPdf = defaultPdfPath();
+     },
+     [](const KeyTargets& t) { return stringBytes(t.s.printPdf); }},
     {"Parse Script", KeyKind::Plain,
      [](KeyTargets& t, const Raw& raw) {
          t.s.parseScript = stringIn(raw, kPathFieldSize).value_or(kDefaultParseScript);
@@ -205,7 +214,40 @@ KeyTargets targetsOf(Settings& s, Editor& ed, FileSession& session) {
     return {s, ed.settings, session.autosaveCount, session.autosaveText};
 }
 
+bool isFolder(const std::string& path) {
+    platform::FileInfo info;
+    return !path.empty() && platform::queryPathInfo(path, info) == platform::rc::NoError &&
+           (info.attributes & platform::attr::Directory) != 0;
+}
+
+// XDG_DOCUMENTS_DIR="$HOME/Documents" in user-dirs.dirs, with $HOME replaced; "" when unset.
+std::string documentsFolderSetting(const std::string& home) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string folder =
+        config && *config ? std::string(config) : platform::joinPath(home, ".config");
+    std::ifstream in(platform::joinPath(folder, "user-dirs.dirs"));
+    const std::string key = "XDG_DOCUMENTS_DIR=";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key, 0) != 0) continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+        return value;
+    }
+    return {};
+}
+
 } // namespace
+
+std::string defaultPdfPath() {
+    const char* homeVariable = std::getenv("HOME");
+    const std::string home = homeVariable && *homeVariable ? homeVariable : "/";
+    std::string folder = documentsFolderSetting(home);
+    if (!isFolder(folder)) folder = platform::joinPath(home, "Documents");
+    if (!isFolder(folder)) folder = home;
+    return platform::joinPath(folder, kDefaultPdfName);
+}
 
 SettingsStore::SettingsStore(std::string userProfilePath)
     : userProfile_(std::move(userProfilePath)) {}

@@ -41,6 +41,12 @@ inline constexpr std::uint32_t kDefaultDictionaryThreshold = 70;
 inline constexpr const char* kDefaultDictionaryName = "english.dic";
 inline constexpr const char* kDefaultFontTitle = "Unintialised Monospaced";
 inline constexpr const char* kDefaultPrintHeader = "($$(date) $$(time)) $$(file) Page $$(page)";
+inline constexpr const char* kDefaultPdfName = "quillet-print.pdf";
+
+// Where the "PDF file" print queue writes by default: "quillet-print.pdf" in the user's documents
+// folder (XDG_DOCUMENTS_DIR of $XDG_CONFIG_HOME/user-dirs.dirs, else ~/Documents), or in the
+// home folder when that folder does not exist.
+std::string defaultPdfPath();
 
 // The settings outside the engine's own records, with their defaults.
 struct Settings {
@@ -53,6 +59,7 @@ struct Settings {
     std::string printerFontTitle = kDefaultFontTitle;
     std::string printHeader = kDefaultPrintHeader;
     std::uint32_t printIndent = 0;
+    std::string printPdf = defaultPdfPath(); // "PrntPdf": the "PDF file" queue's file
     std::uint32_t trueTabSize = kDefaultTrueTabSize;         // used with the true-tabs bit
     std::uint32_t expandedTabSize = kDefaultExpandedTabSize; // used without it
     std::string parseCommand = kDefaultParseCommand;

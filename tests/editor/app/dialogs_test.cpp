@@ -381,7 +381,8 @@ TEST_F(DialogTest, StatisticsAndHelpShowTheirPanels) {
     EXPECT_EQ(quillet::app::helpPanelForItem(cmd::Find), 208);
     EXPECT_EQ(quillet::app::helpPanelForItem(cmd::RecentFirst + 2), 102);
     EXPECT_EQ(quillet::app::helpPanelForItem(cmd::ScriptEntryFirst + 3), 400);
-    EXPECT_EQ(quillet::app::helpPanelForItem(cmd::Print), 100) << "the File menu's panel";
+    EXPECT_EQ(quillet::app::helpPanelForItem(cmd::ClaimOwnership), 100) << "the File menu's panel";
+    EXPECT_EQ(quillet::app::helpPanelForItem(cmd::Print), quillet::app::kPrintHelp);
     EXPECT_EQ(quillet::app::helpPanelForItem(2999), 5) << "an item the help table lacks";
     for (const quillet::app::HelpPanel& p : quillet::app::helpPanels()) {
         SCOPED_TRACE(p.id);
@@ -475,10 +476,12 @@ TEST(HelpPanels, TheKeysPanelListsTheKeyMap) {
                                "<td>Ctrl+PageDown</td><td>next jump mark",
                                "<td>Esc</td><td>close the Find dialogs; stop a running script",
                                "<td>Ctrl+1 ... Ctrl+8</td><td>run the Script menu's entry 9 ... 16",
-                               "<td>Ctrl+Shift+A", "<td>Alt+1", "<td>Alt+X</td><td>run the script"})
+                               "<td>Ctrl+Shift+A", "<td>Alt+1", "<td>Alt+X</td><td>run the script",
+                               "<td>Ctrl+P</td><td>Print...</td>",
+                               "<td>Ctrl+I</td><td>Print Setup...</td>"})
         EXPECT_NE(html.find(listed), std::string::npos) << listed;
     EXPECT_NE(html.find("<td>Ctrl+M</td>"), std::string::npos);
-    for (const char* absent : {"Ctrl+P<"})
+    EXPECT_NE(html.find("<td>Ctrl+P</td>"), std::string::npos);
         EXPECT_EQ(html.find(absent), std::string::npos) << absent;
 }
 

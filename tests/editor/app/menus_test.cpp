@@ -67,7 +67,9 @@ TEST_F(MenuTest, ItemsAreEnabledByTheRules) {
         {"ab|", "", submenu::Edit, cmd::DeTabAll, true},
         {"ab|", "", submenu::File, cmd::Save, true},   // an existing file
         {"ab|", "", submenu::File, cmd::SaveAs, true}, //
-        {"ab|", "", submenu::File, cmd::Print, false}, // printing comes later
+        {"ab|", "", submenu::File, cmd::Print, true},
+        {"|", "", submenu::File, cmd::Print, false}, // nothing but the EOF character
+        {"|", "", submenu::File, cmd::PrintSetup, true},
         {"ab|", "", submenu::File, cmd::ClaimOwnership, true}, // no attributes yet
         {"ab|", "", submenu::Script, cmd::ExecuteScript, true},
         {"ab|", "", submenu::Options, cmd::Tabs, true},

@@ -18,8 +18,7 @@ using namespace quillet;
 using dispatch_testing::DispatchTest;
 
 TEST(CommandTable, EveryMenuItemHasItsRowAndOnlyLaterFeaturesLackAHandler) {
-    const std::set<int> later = {cmd::Print, cmd::PrintSetup, cmd::SpellOptions,
-                                 cmd::CheckSpelling};
+    const std::set<int> later = {cmd::SpellOptions, cmd::CheckSpelling};
     for (const SubmenuDefinition& menu : menuBar()) {
         for (const MenuItemDefinition& item : menu.items) {
             if (item.id == kMenuSeparator) continue;

@@ -184,13 +184,30 @@ TEST_F(DispatchTest, MenuTogglesByKey) {
 TEST_F(DispatchTest, KeysOfLaterFeaturesDoNothing) {
     load("ab|\ncd");
     const std::string before = state();
-    for (const char* k : {"C-p", "C-i", "C-m", "C-r", "C-1", "C-8", "A-1", "A-8", "A-x",
-                          "A-p", "A-i", "A-n", "A-r", "A-c", "C-S-a", "C-S-z"}) {
+    for (const char* k : {"C-m", "C-r", "C-1", "C-8", "A-1", "A-8", "A-x", "A-p", "A-i", "A-n",
+                          "A-r", "A-c", "C-S-a", "C-S-z"}) {
         SCOPED_TRACE(k);
         EXPECT_TRUE(keys(k));
         EXPECT_EQ(window.take(), std::vector<std::string>{});
         EXPECT_EQ(state(), before);
     }
+}
+
+// Ctrl+P posts Print while the buffer holds text and no script holds printing back; Ctrl+I
+// always posts Print Setup. Each opens its dialog.
+TEST_F(DispatchTest, PrintKeysOpenTheirDialogs) {
+    load("ab|\ncd");
+    EXPECT_TRUE(keys("C-p"));
+    EXPECT_EQ(window.take(), (std::vector<std::string>{"post 2006", "dialog 3192"}));
+    EXPECT_TRUE(keys("C-i"));
+    EXPECT_EQ(window.take(), (std::vector<std::string>{"post 2007", "dialog 3150"}));
+    ed.scriptRunState = run_lock::kPrinting;
+    EXPECT_TRUE(keys("C-p"));
+    EXPECT_EQ(window.take(), std::vector<std::string>{});
+    ed.scriptRunState = 0;
+    load("|");
+    EXPECT_TRUE(keys("C-p"));
+    EXPECT_EQ(window.take(), std::vector<std::string>{});
 }
 
 TEST_F(DispatchTest, UnmappedKeysAreNotUsed) {

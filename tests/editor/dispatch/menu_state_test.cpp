@@ -100,9 +100,6 @@ TEST_F(MenuTest, FileItemsFollowTheFileAndWhatRuns) {
              t.ed.scriptRunState = run_lock::kFiles;
          },
          {{cmd::New, false}, {cmd::SaveAs, false}, {cmd::Save, false}}},
-        {"features of later parts",
-         [](MenuTest& t) { t.ed.files[kEditBuffer].isNew = false; },
-         {{cmd::Print, false}, {cmd::PrintSetup, false}}},
         // Claiming: an existing file without the editor's attributes, writable, claiming on.
         {"a claimable file",
          [](MenuTest& t) {
@@ -140,6 +137,17 @@ TEST_F(MenuTest, FileItemsFollowTheFileAndWhatRuns) {
              t.ed.current = kErrorBuffer;
          },
          {{cmd::ClaimOwnership, false}}},
+        {"text to print", none, {{cmd::Print, true}, {cmd::PrintSetup, true}}},
+        {"De-Tab All runs while printing is asked for",
+         [](MenuTest& t) { t.ed.workerRunning = true; },
+         {{cmd::Print, false}, {cmd::PrintSetup, true}}},
+        {"a script blocks file commands, so printing",
+         [](MenuTest& t) { t.ed.scriptRunState = run_lock::kFiles; },
+         {{cmd::Print, false}, {cmd::PrintSetup, true}}},
+        // Last: it shortens the text, which resetState does not give back.
+        {"nothing but the EOF character",
+         [](MenuTest& t) { t.ed.buf().length = 1; },
+         {{cmd::Print, false}, {cmd::PrintSetup, true}}},
     };
     checkRules(*this, submenu::File, cases);
 }

@@ -95,6 +95,7 @@ TEST_F(SettingsTest, AMissingPrivateProfileIsCreatedAndEveryKeyHasItsDefault) {
     EXPECT_EQ(c.s.screenFontExtra, (FontExtra{0, 100}));
     EXPECT_EQ(c.s.screenFontTitle, "Unintialised Monospaced");
     EXPECT_EQ(c.s.printHeader, "($$(date) $$(time)) $$(file) Page $$(page)");
+    EXPECT_EQ(c.s.printPdf, defaultPdfPath());
     // A new profile parses with the system's C compiler and steps with the shipped find script.
     EXPECT_EQ(c.s.parseCommand, "cc -c -Wall -o /dev/null $$(file)");
     EXPECT_EQ(c.s.parseScript, "GCCERR.SCR");
@@ -137,6 +138,7 @@ TEST_F(SettingsTest, EveryValueSurvivesASaveWithItsExactSize) {
     a.s.printerFontTitle = "Printer";
     a.s.printHeader = "$$(name)";
     a.s.printIndent = 77;
+    a.s.printPdf = "/x/my prints/$out.pdf";
     a.s.trueTabSize = 512;
     a.s.expandedTabSize = 3;
     a.session.autosaveCount = 250;
@@ -181,6 +183,7 @@ TEST_F(SettingsTest, EveryValueSurvivesASaveWithItsExactSize) {
     EXPECT_EQ(b.s.printerFontTitle, "Printer");
     EXPECT_EQ(b.s.printHeader, "$$(name)");
     EXPECT_EQ(b.s.printIndent, 77u);
+    EXPECT_EQ(b.s.printPdf, "/x/my prints/$out.pdf");
     EXPECT_EQ(b.s.trueTabSize, 512u);
     EXPECT_EQ(b.s.expandedTabSize, 3u);
     EXPECT_EQ(workingTabSize(b.ed), 512u);
@@ -400,6 +403,26 @@ TEST(ScriptPath, DirectoriesAndScriptNames) {
     EXPECT_EQ(resolveScriptName("/s/q", std::string(260, 'a')), ""); // never cut
     EXPECT_EQ(defaultScriptPath(),
               std::string(std::getenv("XDG_CONFIG_HOME")) + "/quillet/MAIN.SCR");
+}
+
+// The "PDF file" queue's default file: in the documents folder that user-dirs.dirs names, else
+// in ~/Documents, else in the home folder, whichever exists first.
+TEST(PrintPdfDefault, TheDocumentsFolderWhenThereIsOne) {
+    testing_support::TempDir dir;
+    const std::string home = std::getenv("HOME");
+    const std::string config = std::getenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", dir.path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    EXPECT_EQ(defaultPdfPath(), dir.file("quillet-print.pdf"));
+    ::mkdir(dir.file("Documents").c_str(), 0700);
+    EXPECT_EQ(defaultPdfPath(), dir.file("Documents/quillet-print.pdf"));
+    ::mkdir(dir.file("config").c_str(), 0700);
+    ::mkdir(dir.file("Papers").c_str(), 0700);
+    dir.write("config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
+                                       "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    EXPECT_EQ(defaultPdfPath(), dir.file("Papers/quillet-print.pdf"));
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 }
 
 } // namespace

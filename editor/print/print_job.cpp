@@ -1,0 +1,168 @@
+// Print settings, the indent's units and the "PDF file" queue.
+#include "editor/print/print_job.h"
+
+#include "editor/core/editor.h"
+#include "editor/core/settings_word.h"
+#include "editor/print/pdf_writer.h"
+#include "editor/settings/settings_profile.h"
+#include "platform/paths.h"
+#include "platform/scoped_fd.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quillet::print {
+
+namespace {
+
+constexpr int kSmallestPoints = 4;
+constexpr int kLargestPoints = 32;
+// Courier's line: its font size and a fifth more.
+constexpr double kLineSpacing = 1.2;
+
+// "<folder>/<stem>-<n><extension>", the extension being ".pdf" or whatever the name ends in.
+std::string numbered(const std::string& path, int n) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    const bool hasExtension =
+        dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
+    const std::size_t cut = hasExtension ? dot : path.size();
+    return path.substr(0, cut) + "-" + std::to_string(n) + path.substr(cut);
+}
+
+// The page engine's slots on a PDF page.
+class PdfSink final : public PageSink {
+public:
+    PdfSink(PdfDocument& pdf, double left, double fontSize, TextEncoding encoding)
+        : pdf_(pdf), left_(left), fontSize_(fontSize), encoding_(encoding) {}
+
+    bool beginPage(int) override {
+        pdf_.newPage();
+        return true;
+    }
+    void headerLine(int row, std::string_view text) override { line(row, text); }
+    void rule(int row) override {
+        pdf_.rule(left_, kPdfPageWidth - kPdfMargin, top(row) + lineHeight() / 2);
+    }
+    void textLine(int row, std::string_view text) override { line(row, text); }
+
+    double lineHeight() const { return fontSize_ * kLineSpacing; }
+
+private:
+    double top(int row) const { return kPdfMargin + row * lineHeight(); }
+    void line(int row, std::string_view text) {
+        pdf_.text(left_, top(row) + fontSize_ * kCourierAscent, toWinAnsi(text, encoding_));
+    }
+
+    PdfDocument& pdf_;
+    double left_;
+    double fontSize_;
+    TextEncoding encoding_;
+};
+
+} // namespace
+
+PrintSettings printSettingsOf(const Editor& ed, const Settings& s) {
+    PrintSettings p;
+    p.wrap = (ed.settings & setting::kWrapText) != 0;
+    p.indent = (ed.settings & setting::kIndentText) != 0;
+    p.pageHeaders = (ed.settings & setting::kPageHeaders) != 0;
+    p.indentPixels = s.printIndent;
+    p.header = s.printHeader;
+    p.expandTabs = ed.expandTabs;
+    p.tabSize = workingTabSize(ed);
+    p.encoding = ed.encoding();
+    p.pointTenths = static_cast<int>(std::min<std::uint32_t>(s.printerFontExtra.pointSize, 10000));
+    p.file = ed.files[kEditBuffer].name;
+    p.pdfPath = s.printPdf;
+    return p;
+}
+
+std::string indentCentimetres(std::uint32_t pixels, double pixelsPerMetre) {
+    const double cm = pixelsPerMetre > 0 ? pixels / pixelsPerMetre * 100 + 0.005 : 0;
+    std::array<char, 32> out{};
+    std::snprintf(out.data(), out.size(), "%.2f", std::floor(cm * 100) / 100);
+    return out.data();
+}
+
+std::uint32_t indentPixels(std::string_view centimetres, double pixelsPerMetre) {
+    const std::string text(centimetres);
+    char* end = nullptr;
+    const double cm = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(cm) || cm <= 0 || pixelsPerMetre <= 0) return 0;
+    const double pixels = cm / 100 * pixelsPerMetre;
+    return pixels >= 1e9 ? 1000000000u : static_cast<std::uint32_t>(pixels);
+}
+
+platform::ReturnCode reservePdfFile(const std::string& path, std::string& reserved) {
+    if (path.empty()) return platform::rc::InvalidName;
+    struct stat info {};
+    const std::string file = ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+                                 ? platform::joinPath(path, kDefaultPdfName)
+                                 : path;
+    for (int n = 1; n < 100000; ++n) {
+        const std::string name = n == 1 ? file : numbered(file, n);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            reserved = name;
+            return platform::rc::NoError;
+        }
+        if (errno != EEXIST) return platform::fromErrno(errno);
+    }
+    return platform::rc::CannotMake;
+}
+
+PdfResult printToPdf(std::string_view text, std::string_view header, const PrintSettings& s,
+                     const HeaderFields& fields) {
+    PdfResult result;
+    const double fontSize =
+        std::clamp((s.pointTenths + 5) / 10, kSmallestPoints, kLargestPoints);
+    const double indent = s.indent ? s.indentPixels * 72.0 / kPdfPixelsPerInch : 0;
+    const double left = std::min(kPdfMargin + indent, kPdfPageWidth - kPdfMargin);
+    PdfDocument pdf(kPdfPageWidth, kPdfPageHeight, fontSize);
+    PdfSink sink(pdf, left, fontSize, s.encoding);
+    PageLayout layout;
+    layout.linesPerPage =
+        static_cast<int>((kPdfPageHeight - 2 * kPdfMargin) / sink.lineHeight());
+    layout.rules = {s.wrap,
+                    static_cast<int>((kPdfPageWidth - kPdfMargin - left) /
+                                     (fontSize * kCourierAdvance)),
+                    s.expandTabs, s.tabSize, s.encoding};
+    result.pages = printPages(text, header, fields, layout, sink);
+
+    result.rc = reservePdfFile(s.pdfPath, result.path);
+    if (result.rc != platform::rc::NoError) {
+        result.step = "@OpenPdfFile";
+        return result;
+    }
+    const std::string name = result.path.substr(result.path.rfind('/') + 1);
+    const std::string bytes = pdf.finish(fields.file.empty() ? name : fields.file);
+    int failure = 0; // the errno of the first failing step
+    platform::ScopedFd fd(::open(result.path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.fd < 0) failure = errno;
+    for (std::size_t done = 0; failure == 0 && done < bytes.size();) {
+        const ssize_t n = ::write(fd.fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) failure = n < 0 ? errno : ENOSPC;
+        else done += static_cast<std::size_t>(n);
+    }
+    if (failure == 0 && ::close(fd.take()) != 0) failure = errno;
+    if (failure != 0) {
+        result.rc = platform::fromErrno(failure);
+        if (result.rc == platform::rc::NoError) result.rc = platform::rc::WriteFault;
+        result.step = "@WritePdfFile";
+        ::unlink(result.path.c_str());
+    }
+    return result;
+}
+
+} // namespace quillet::print

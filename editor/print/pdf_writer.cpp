@@ -1,11 +1,12 @@
-// The PDF writer: one Courier font resource, a content stream per page, the cross-reference
-// table at the end.
+// The PDF writer: one Courier font resource, a content stream per page written as soon as the
+// page is done, the page tree and the cross-reference table at the end.
 #include "editor/print/pdf_writer.h"
 
 #include "platform/utf8.h"
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 namespace quillet::print {
 
@@ -71,67 +72,95 @@ std::string toWinAnsi(std::string_view text, TextEncoding encoding) {
     return out;
 }
 
-PdfDocument::PdfDocument(double pageWidth, double pageHeight, double fontSize)
-    : width_(pageWidth), height_(pageHeight), fontSize_(fontSize) {}
-
-void PdfDocument::newPage() {
-    pages_.emplace_back();
+PdfDocument::PdfDocument(double pageWidth, double pageHeight, double fontSize, Output output)
+    : width_(pageWidth), height_(pageHeight), fontSize_(fontSize), output_(std::move(output)),
+      offsets_(4, 0) {
+    write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
 }
 
-std::string& PdfDocument::page() {
-    if (pages_.empty()) newPage();
-    return pages_.back();
+void PdfDocument::write(std::string_view bytes) {
+    if (failed_ || bytes.empty()) return;
+    if (!output_(bytes)) {
+        failed_ = true;
+        return;
+    }
+    written_ += bytes.size();
+}
+
+// Starts object `number` here, remembering its place for the cross-reference table.
+void PdfDocument::objectAt(int number) {
+    if (offsets_.size() < static_cast<std::size_t>(number)) offsets_.resize(number, 0);
+    offsets_[number - 1] = written_;
+    write(std::to_string(number) + " 0 obj\n");
+}
+
+void PdfDocument::endPage() {
+    if (!pageOpen_) return;
+    const int page = 5 + 2 * (pages_ - 1);
+    objectAt(page);
+    write("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number(width_) + " " +
+          number(height_) + "] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
+          std::to_string(page + 1) + " 0 R >>\nendobj\n");
+    objectAt(page + 1);
+    write("<< /Length " + std::to_string(content_.size()) + " >>\nstream\n");
+    write(content_);
+    write("endstream\nendobj\n");
+    content_.clear();
+    pageOpen_ = false;
+}
+
+void PdfDocument::newPage() {
+    endPage();
+    ++pages_;
+    pageOpen_ = true;
 }
 
 void PdfDocument::text(double x, double baseline, std::string_view winAnsi) {
     if (winAnsi.empty()) return;
-    page() += "BT /F1 " + number(fontSize_) + " Tf " + number(x) + " " +
-              number(height_ - baseline) + " Td " + literal(winAnsi) + " Tj ET\n";
+    if (!pageOpen_) newPage();
+    content_ += "BT /F1 " + number(fontSize_) + " Tf " + number(x) + " " +
+                number(height_ - baseline) + " Td " + literal(winAnsi) + " Tj ET\n";
 }
 
 void PdfDocument::rule(double x1, double x2, double y) {
+    if (!pageOpen_) newPage();
     const std::string at = number(height_ - y);
-    page() += "0.5 w " + number(x1) + " " + at + " m " + number(x2) + " " + at + " l S\n";
+    content_ += "0.5 w " + number(x1) + " " + at + " m " + number(x2) + " " + at + " l S\n";
 }
 
-std::string PdfDocument::finish(std::string_view title) const {
-    static const std::vector<std::string> kOneEmptyPage(1);
-    const std::vector<std::string>& pages = pages_.empty() ? kOneEmptyPage : pages_;
-    // Objects: 1 catalog, 2 page tree, 3 font, 4 information, then a page and its content
-    // stream for each page.
-    std::vector<std::string> objects;
+bool PdfDocument::finish(std::string_view title) {
+    if (pages_ == 0) newPage(); // a document has at least one page
+    endPage();
     std::string kids;
-    for (std::size_t i = 0; i < pages.size(); ++i)
+    kids.reserve(static_cast<std::size_t>(pages_) * 10);
+    for (int i = 0; i < pages_; ++i)
         kids += std::to_string(5 + 2 * i) + " 0 R ";
-    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-    objects.push_back("<< /Type /Pages /Kids [ " + kids +
-                      "] /Count " + std::to_string(pages.size()) + " >>");
-    objects.push_back(
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>");
-    objects.push_back("<< /Title " + literal(title) + " /Producer (quillet) >>");
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number(width_) + " " +
-                          number(height_) + "] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
-                          std::to_string(6 + 2 * i) + " 0 R >>");
-        objects.push_back("<< /Length " + std::to_string(pages[i].size()) + " >>\nstream\n" +
-                          pages[i] + "endstream");
-    }
-    std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const std::size_t offset : offsets) {
+    objectAt(1);
+    write("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    objectAt(2);
+    write("<< /Type /Pages /Kids [ " + kids + "] /Count " + std::to_string(pages_) +
+          " >>\nendobj\n");
+    objectAt(3);
+    write("<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>"
+          "\nendobj\n");
+    objectAt(4);
+    write("<< /Title " + literal(title) + " /Producer (quillet) >>\nendobj\n");
+    const std::uint64_t xref = written_;
+    std::string table = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::uint64_t offset : offsets_) {
         std::array<char, 24> entry{};
-        std::snprintf(entry.data(), entry.size(), "%010zu 00000 n \n", offset);
-        out += entry.data();
+        std::snprintf(entry.data(), entry.size(), "%010llu 00000 n \n",
+                      static_cast<unsigned long long>(offset));
+        table += entry.data();
+        if (table.size() >= (1 << 20)) {
+            write(table);
+            table.clear();
+        }
     }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return out;
+    table += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) +
+             " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    write(table);
+    return !failed_;
 }
 
 } // namespace quillet::print

@@ -6,6 +6,8 @@
 #include "editor/core/text_encoding.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +23,18 @@ inline constexpr double kCourierDescent = 0.157;
 // characters the code page lacks become '?', control characters blanks.
 std::string toWinAnsi(std::string_view text, TextEncoding encoding);
 
+// A PDF written as it is made: each page goes out once the next one begins, so a document of
+// any length needs the memory of one page and two numbers a page. Objects: 1 catalog, 2 page
+// tree, 3 font, 4 information (all written at the end), then a page and its content stream for
+// each page, in page order.
 class PdfDocument {
 public:
+    // Takes the file's bytes in order; false when they could not be written (the document then
+    // writes nothing more).
+    using Output = std::function<bool(std::string_view bytes)>;
+
     // Sizes in points (1/72 inch); every page has this size and the text this font size.
-    PdfDocument(double pageWidth, double pageHeight, double fontSize);
+    PdfDocument(double pageWidth, double pageHeight, double fontSize, Output output);
 
     void newPage();
     // Text with its baseline `baseline` points below the top edge and starting `x` points from
@@ -33,17 +43,29 @@ public:
     // A horizontal rule `y` points below the top edge.
     void rule(double x1, double x2, double y);
 
-    int pages() const { return static_cast<int>(pages_.size()); }
-    // The whole file, with `title` as the document's title.
-    std::string finish(std::string_view title) const;
+    int pages() const { return pages_; }
+    // Whether a write has failed.
+    bool failed() const { return failed_; }
+    // Writes the last page (an empty one when there was none), the page tree, the font, the
+    // information with `title` as the document's title, and the cross-reference table. False
+    // when a write failed.
+    bool finish(std::string_view title);
 
 private:
-    std::string& page();
+    void write(std::string_view bytes);
+    void endPage();
+    void objectAt(int number);
 
     double width_;
     double height_;
     double fontSize_;
-    std::vector<std::string> pages_; // each page's content stream
+    Output output_;
+    bool failed_ = false;
+    std::uint64_t written_ = 0;
+    int pages_ = 0;
+    bool pageOpen_ = false;
+    std::string content_;                // the current page's content stream
+    std::vector<std::uint64_t> offsets_; // each object's place in the file, by number - 1
 };
 
 } // namespace quillet::print

@@ -46,7 +46,7 @@ public:
 
     bool beginPage(int) override {
         pdf_.newPage();
-        return true;
+        return !pdf_.failed(); // a full disk ends the job
     }
     void headerLine(int row, std::string_view text) override { line(row, text); }
     void rule(int row) override {
@@ -124,11 +124,37 @@ platform::ReturnCode reservePdfFile(const std::string& path, std::string& reserv
 PdfResult printToPdf(std::string_view text, std::string_view header, const PrintSettings& s,
                      const HeaderFields& fields) {
     PdfResult result;
+    result.rc = reservePdfFile(s.pdfPath, result.path);
+    if (result.rc != platform::rc::NoError) {
+        result.step = "@OpenPdfFile";
+        return result;
+    }
+    // The document goes out as it is made, a block at a time: a long text never stands in
+    // memory as a PDF.
+    int failure = 0; // the errno of the first failing step
+    platform::ScopedFd fd(::open(result.path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.fd < 0) failure = errno;
+    std::string pending;
+    auto flush = [&] {
+        for (std::size_t done = 0; failure == 0 && done < pending.size();) {
+            const ssize_t n = ::write(fd.fd, pending.data() + done, pending.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) failure = n < 0 ? errno : ENOSPC;
+            else done += static_cast<std::size_t>(n);
+        }
+        pending.clear();
+        return failure == 0;
+    };
+    constexpr std::size_t kBlock = 1 << 20;
     const double fontSize =
         std::clamp((s.pointTenths + 5) / 10, kSmallestPoints, kLargestPoints);
+    PdfDocument pdf(kPdfPageWidth, kPdfPageHeight, fontSize, [&](std::string_view bytes) {
+        if (failure != 0) return false;
+        pending.append(bytes);
+        return pending.size() < kBlock || flush();
+    });
     const double indent = s.indent ? s.indentPixels * 72.0 / kPdfPixelsPerInch : 0;
     const double left = std::min(kPdfMargin + indent, kPdfPageWidth - kPdfMargin);
-    PdfDocument pdf(kPdfPageWidth, kPdfPageHeight, fontSize);
     PdfSink sink(pdf, left, fontSize, s.encoding);
     PageLayout layout;
     layout.linesPerPage =
@@ -139,22 +165,8 @@ PdfResult printToPdf(std::string_view text, std::string_view header, const Print
                     s.expandTabs, s.tabSize, s.encoding};
     result.pages = printPages(text, header, fields, layout, sink);
 
-    result.rc = reservePdfFile(s.pdfPath, result.path);
-    if (result.rc != platform::rc::NoError) {
-        result.step = "@OpenPdfFile";
-        return result;
-    }
     const std::string name = result.path.substr(result.path.rfind('/') + 1);
-    const std::string bytes = pdf.finish(fields.file.empty() ? name : fields.file);
-    int failure = 0; // the errno of the first failing step
-    platform::ScopedFd fd(::open(result.path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW));
-    if (fd.fd < 0) failure = errno;
-    for (std::size_t done = 0; failure == 0 && done < bytes.size();) {
-        const ssize_t n = ::write(fd.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) failure = n < 0 ? errno : ENOSPC;
-        else done += static_cast<std::size_t>(n);
-    }
+    if (pdf.finish(fields.file.empty() ? name : fields.file)) flush();
     if (failure == 0 && ::close(fd.take()) != 0) failure = errno;
     if (failure != 0) {
         result.rc = platform::fromErrno(failure);

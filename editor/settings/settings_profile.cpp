@@ -291,6 +291,7 @@ int SettingsStore::load(Editor& ed, FileSession& session, const StartOptions& op
     settings_.administered = administeredMode();
     if (!openPrivate(folder, ed.window(), true)) return 0;
     installShippedScripts(shippedScripts_, folder);
+    installShippedDictionary(shippedScripts_, folder);
 
     KeyTargets targets = targetsOf(settings_, ed, session);
     readKeys(*privateProfile_, targets, seen_, false);
@@ -323,6 +324,8 @@ bool SettingsStore::reloadChanged(Editor& ed, FileSession& session) {
                 seen_.clear(); // every key now comes from the profile in the new place
                 placeTemplate(session, folder);
                 installShippedScripts(shippedScripts_, folder);
+                installShippedDictionary(shippedScripts_, folder);
+    installShippedDictionary(shippedScripts_, folder);
             }
             settings_.storedScriptPath = path;
             if (!settings_.scriptPathGiven) settings_.scriptPath = path;

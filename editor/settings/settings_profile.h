@@ -38,7 +38,7 @@ inline constexpr std::uint32_t kDefaultTrueTabSize = 8;
 inline constexpr std::uint32_t kDefaultExpandedTabSize = 4;
 inline constexpr std::uint32_t kDefaultAutosaveCount = 100;
 inline constexpr std::uint32_t kDefaultDictionaryThreshold = 70;
-inline constexpr const char* kDefaultDictionaryName = "english.dic";
+inline constexpr const char* kDefaultDictionaryName = kShippedDictionaryName;
 inline constexpr const char* kDefaultFontTitle = "Unintialised Monospaced";
 inline constexpr const char* kDefaultPrintHeader = "($$(date) $$(time)) $$(file) Page $$(page)";
 

@@ -40,6 +40,7 @@ class FindWindow;
 class FontDialog;
 class ParseWindow;
 class ScriptWindow;
+class SpellWindow;
 class UndoListDialog;
 
 // Where a main window keeps its state; tests give small regions, their own window numbers and
@@ -193,6 +194,8 @@ private:
     EscapeKey escape_;
     // Its capture thread ends before the editor it writes to goes.
     std::unique_ptr<ParseWindow> parse_;
+    // The spell checker's dictionary and dialogs (made when first used).
+    std::unique_ptr<SpellWindow> spell_;
     // Last: the script thread ends before anything it may touch goes.
     std::unique_ptr<ScriptWindow> scripts_;
 };

@@ -129,6 +129,8 @@ constexpr std::pair<int, Dialog> kDialogCommands[] = {
     {cmd::Statistics, Dialog::Statistics},
     {cmd::ExtendedCharacters, Dialog::ExtendedCharacters},
     {cmd::ProductInformation, Dialog::ProductInformation},
+    {cmd::CheckSpelling, Dialog::CheckSpelling},
+    {cmd::SpellOptions, Dialog::SpellCheckParameters},
 };
 
 void onDialog(Dispatcher& d, int id) {
@@ -192,7 +194,7 @@ void onHelp(Dispatcher& d, int id) {
 }
 
 // Commands with a null handler arrive with later parts of the editor (claiming, printing,
-// spelling, file search).
+// file search).
 // A constant table, there before any other file's statics ask for it (the help panels do).
 constexpr CommandInfo kCommands[] = {
     {cmd::New, cmd::New, "~New", onNew},
@@ -223,7 +225,7 @@ constexpr CommandInfo kCommands[] = {
     {cmd::ScriptKeycodes, cmd::ScriptKeycodes, "Script Keycodes...\tAlt+K", onScriptKeycodes},
     {cmd::TraceLog, cmd::TraceLog, "Create script trace log", onTraceLog},
     {cmd::ScriptEntryFirst, cmd::ScriptEntryLast, "", onScriptEntry},
-    {cmd::SpellOptions, cmd::SpellOptions, "~Spell check...", nullptr},
+    {cmd::SpellOptions, cmd::SpellOptions, "~Spell check...", onDialog},
     {cmd::Font, cmd::Font, "Set ~font...", onDialog},
     {cmd::Tabs, cmd::Tabs, "Set ~tabs...", onDialog},
     {cmd::Autosave, cmd::Autosave, "A~utosave...", onDialog},
@@ -233,7 +235,7 @@ constexpr CommandInfo kCommands[] = {
     {cmd::Statistics, cmd::Statistics, "Stat~istics...", onDialog},
     {cmd::AutoIndent, cmd::AutoIndent, "~Auto Indent\t Ctrl+A", onAutoIndent},
     {cmd::ExpandTabs, cmd::ExpandTabs, "Expand ~Tabs\t Ctrl+T", onExpandTabs},
-    {cmd::CheckSpelling, cmd::CheckSpelling, "~Check Spelling...\tAlt+C", nullptr},
+    {cmd::CheckSpelling, cmd::CheckSpelling, "~Check Spelling...\tAlt+C", onDialog},
     {cmd::ParseFile, cmd::ParseFile, "~Parse File\tAlt+P", onParseFile},
     {cmd::FirstError, cmd::FirstError, "F~irst Error\tAlt+i", onErrorStep},
     {cmd::NextError, cmd::NextError, "~Next Error\tAlt+N", onErrorStep},

@@ -80,12 +80,12 @@ void readDictionary(KeyTargets& t, const Raw& raw) {
     std::string name = stringIn(raw, kPathFieldSize).value_or("");
     if (!name.empty()) {
         t.s.dictionary = name;
-        t.s.dictionaryConfigured = true;
+        t.s.dictionaryConfigured = t.s.dictionaryPresent = true;
         return;
     }
     t.s.dictionary =
         platform::joinPath(scriptDirectoryOf(t.s.storedScriptPath), kDefaultDictionaryName);
-    t.s.dictionaryConfigured = regularFile(t.s.dictionary);
+    t.s.dictionaryConfigured = t.s.dictionaryPresent = regularFile(t.s.dictionary);
     if (t.s.dictionaryConfigured) t.s.changed = true;
 }
 
@@ -325,7 +325,6 @@ bool SettingsStore::reloadChanged(Editor& ed, FileSession& session) {
                 placeTemplate(session, folder);
                 installShippedScripts(shippedScripts_, folder);
                 installShippedDictionary(shippedScripts_, folder);
-    installShippedDictionary(shippedScripts_, folder);
             }
             settings_.storedScriptPath = path;
             if (!settings_.scriptPathGiven) settings_.scriptPath = path;

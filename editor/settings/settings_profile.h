@@ -59,6 +59,9 @@ struct Settings {
     std::string parseScript = kDefaultParseScript;
     std::string dictionary;
     bool dictionaryConfigured = false; // "Dict" and "dicPre" are written only when set
+    // Check Spelling is offered: a dictionary is configured, and it loaded when it was last
+    // loaded (the spell checker's present flag).
+    bool dictionaryPresent = false;
     std::uint32_t dictionaryThreshold = kDefaultDictionaryThreshold;
     bool parseFromStandardError = true; // the redirect choice; bit 0x4 follows it at shut-down
     // Set by every settings dialog's OK, the colour drop, the font dialog, menu 2310 and a

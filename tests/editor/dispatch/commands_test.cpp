@@ -18,8 +18,8 @@ using namespace quillet;
 using dispatch_testing::DispatchTest;
 
 TEST(CommandTable, EveryMenuItemHasItsRowAndOnlyLaterFeaturesLackAHandler) {
-    const std::set<int> later = {cmd::ClaimOwnership, cmd::Print,         cmd::PrintSetup,
-                                 cmd::SpellOptions,   cmd::CheckSpelling, cmd::SearchFiles};
+    const std::set<int> later = {cmd::ClaimOwnership, cmd::Print, cmd::PrintSetup,
+                                 cmd::SearchFiles};
     for (const SubmenuDefinition& menu : menuBar()) {
         for (const MenuItemDefinition& item : menu.items) {
             if (item.id == kMenuSeparator) continue;

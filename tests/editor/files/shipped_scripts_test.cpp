@@ -79,7 +79,7 @@ using namespace quillet;
 class ShippedDictionaryTest : public ShippedScriptsTest {};
 
 TEST_F(ShippedDictionaryTest, CopiedWhenTheScriptDirectoryHasNoneAndNeverOverTheUsers) {
-    const std::string image("\0\x02" "ab\0\0", 6);
+    const std::string image{'\0', '\x02', 'a', 'b', '\0', '\0'};
     write(from, kShippedDictionaryName, image);
     write(to, "MAIN.SCR", "the user's library\n"); // scripts there do not keep the dictionary out
     EXPECT_TRUE(installShippedDictionary(from, to));

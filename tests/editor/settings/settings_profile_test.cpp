@@ -255,12 +255,12 @@ TEST_F(SettingsTest, TheDefaultDictionaryCountsOnlyWhenItExists) {
 
 TEST_F(SettingsTest, TheShippedDictionaryBecomesANewUsersDefault) {
     std::filesystem::create_directory(dir.file("shipped"));
-    dir.write("shipped/english.dic", std::string("\0\x02" "ab\0\0", 6));
+    const std::string image{'\0', '\x02', 'a', 'b', '\0', '\0'};
+    dir.write("shipped/english.dic", image);
     Copy c(dir);
     c.store.setShippedScripts(dir.file("shipped"));
     ASSERT_EQ(c.load(), 1);
-    EXPECT_EQ(testing_support::readFile(dir.file("scripts/english.dic")),
-              std::string("\0\x02" "ab\0\0", 6));
+    EXPECT_EQ(testing_support::readFile(dir.file("scripts/english.dic")), image);
     EXPECT_TRUE(c.s.dictionaryConfigured);
     EXPECT_EQ(c.s.dictionary, dir.file("scripts/english.dic"));
 }

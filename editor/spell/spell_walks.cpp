@@ -37,33 +37,33 @@ int percentOf(std::uint32_t done, const Range& r) {
                             (r.end - r.start));
 }
 
-// Sets a flag for the life of a walk.
-class RunningFlag {
-public:
-    RunningFlag(std::atomic<bool>& own, std::atomic<bool>& editor) : own_(own), editor_(editor) {}
-    ~RunningFlag() {
-        editor_ = false;
-        own_ = false;
-    }
-
-private:
-    std::atomic<bool>& own_;
-    std::atomic<bool>& editor_;
-};
-
 } // namespace
 
-SpellCheck::~SpellCheck() {
+SpellWalk::~SpellWalk() {
     stop();
     wait();
 }
 
-void SpellCheck::wait() {
+void SpellWalk::wait() {
     if (thread_.joinable()) thread_.join();
 }
 
-bool SpellCheck::start(CheckView& view, bool fromTop) {
+bool SpellWalk::launch(std::function<void()> body) {
     if (running_) return false;
+    wait();
+    stop_ = false;
+    running_ = true;
+    ed_.spellRunning = true;
+    thread_ = std::thread([this, body = std::move(body)] {
+        body();
+        ed_.spellRunning = false;
+        running_ = false;
+    });
+    return true;
+}
+
+bool SpellCheck::start(CheckView& view, bool fromTop) {
+    if (running()) return false;
     wait();
     {
         EditorLock::Guard guard(ed_.lock);
@@ -75,11 +75,7 @@ bool SpellCheck::start(CheckView& view, bool fromTop) {
         }
         atWord_ = false;
     }
-    stop_ = false;
-    running_ = true;
-    ed_.spellRunning = true;
-    thread_ = std::thread([this, &view] { run(view); });
-    return true;
+    return launch([this, &view] { run(view); });
 }
 
 platform::ReturnCode SpellCheck::change(std::string_view text) {
@@ -96,10 +92,9 @@ platform::ReturnCode SpellCheck::change(std::string_view text) {
 }
 
 void SpellCheck::run(CheckView& view) {
-    RunningFlag flag(running_, ed_.spellRunning);
     int shown = -1;
     while (true) {
-        if (stop_ || escape_ || !dict_.loaded()) {
+        if (told() || !dict_.loaded()) {
             view.stopped();
             return;
         }
@@ -149,28 +144,14 @@ void SpellCheck::run(CheckView& view) {
     }
 }
 
-AddWords::~AddWords() {
-    stop();
-    wait();
-}
-
-void AddWords::wait() {
-    if (thread_.joinable()) thread_.join();
-}
-
 bool AddWords::start(AddView& view) {
-    if (running_) return false;
+    if (running()) return false;
     wait();
-    stop_ = false;
     result_ = {};
-    running_ = true;
-    ed_.spellRunning = true;
-    thread_ = std::thread([this, &view] { run(view); });
-    return true;
+    return launch([this, &view] { run(view); });
 }
 
 void AddWords::run(AddView& view) {
-    RunningFlag flag(running_, ed_.spellRunning);
     std::vector<std::string> words;
     Range range;
     {
@@ -182,7 +163,7 @@ void AddWords::run(AddView& view) {
     bool atEnd = false;
     std::size_t compactAt = 1u << 20;
     while (!atEnd) {
-        if (stop_ || escape_) {
+        if (told()) {
             result_.stopped = true;
             break;
         }

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -38,13 +39,46 @@ public:
     virtual void stopped() = 0;
 };
 
-class SpellCheck {
+// What both walks have: the thread, its stop flag and running flag (with the editor's
+// spellRunning beside it), and the Escape key it reads.
+class SpellWalk {
 public:
-    SpellCheck(Editor& ed, Dictionary& dict, const std::atomic<bool>& escapeHeld)
+    SpellWalk(Editor& ed, Dictionary& dict, const std::atomic<bool>& escapeHeld)
         : ed_(ed), dict_(dict), escape_(escapeHeld) {}
-    ~SpellCheck(); // stops a running walk and waits for it
-    SpellCheck(const SpellCheck&) = delete;
-    SpellCheck& operator=(const SpellCheck&) = delete;
+    ~SpellWalk(); // stops a running walk and waits for it
+    SpellWalk(const SpellWalk&) = delete;
+    SpellWalk& operator=(const SpellWalk&) = delete;
+
+    // Asks the walk to end at its next batch; does not wait.
+    void stop() { stop_ = true; }
+    // Waits for the walk's thread. Not with the editor lock held.
+    void wait();
+    bool running() const { return running_; }
+
+protected:
+    // Runs `body` on a new thread with the running flags set for its life. False when a walk
+    // runs already.
+    bool launch(std::function<void()> body);
+    // The stop flag or the Escape key asks the walk to end.
+    bool told() const { return stop_ || escape_; }
+
+    Editor& ed_;
+    Dictionary& dict_;
+
+private:
+    const std::atomic<bool>& escape_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> running_{false};
+};
+
+class SpellCheck : public SpellWalk {
+public:
+    using SpellWalk::SpellWalk;
+    ~SpellCheck() { // the walk reads the members below: it ends before they go
+        stop();
+        wait();
+    }
 
     // Go: starts the walk. Unless it stopped at an unknown word last time, it takes a fresh
     // range: the highlighted block, else the whole buffer with `fromTop`, else the cursor to the
@@ -53,11 +87,6 @@ public:
     // Change: the highlighted unknown word is replaced by `text` (insertText, which deletes the
     // block first); the range follows the change and the next walk goes on behind the new text.
     platform::ReturnCode change(std::string_view text);
-    // Asks the walk to end at its next batch; does not wait.
-    void stop() { stop_ = true; }
-    // Waits for the walk's thread. Not with the editor lock held.
-    void wait();
-    bool running() const { return running_; }
     bool stoppedAtWord() const { return atWord_; }
     // The range, the scan position and the word last stopped at.
     std::uint32_t rangeStart() const { return start_; }
@@ -70,12 +99,6 @@ public:
 private:
     void run(CheckView& view);
 
-    Editor& ed_;
-    Dictionary& dict_;
-    const std::atomic<bool>& escape_;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> running_{false};
     // Touched by the walk while it runs and by the dialog between walks.
     bool atWord_ = false;
     std::uint32_t start_ = 0, end_ = 0, scan_ = 0;
@@ -98,33 +121,24 @@ struct AddResult {
     bool stopped = false;
 };
 
-class AddWords {
+class AddWords : public SpellWalk {
 public:
-    AddWords(Editor& ed, Dictionary& dict, const std::atomic<bool>& escapeHeld)
-        : ed_(ed), dict_(dict), escape_(escapeHeld) {}
-    ~AddWords();
-    AddWords(const AddWords&) = delete;
-    AddWords& operator=(const AddWords&) = delete;
+    using SpellWalk::SpellWalk;
+    ~AddWords() {
+        stop();
+        wait();
+    }
 
     // Adds every word of the highlighted block, or of the whole buffer, to the dictionary. The
     // words are gathered batch by batch and merged into the list in one pass at the end (also
     // after a stop: the words gathered so far go in).
     bool start(AddView& view);
-    void stop() { stop_ = true; }
-    void wait();
-    bool running() const { return running_; }
     // After the walk has ended (wait first).
     const AddResult& result() const { return result_; }
 
 private:
     void run(AddView& view);
 
-    Editor& ed_;
-    Dictionary& dict_;
-    const std::atomic<bool>& escape_;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> running_{false};
     AddResult result_;
 };
 

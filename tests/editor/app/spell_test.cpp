@@ -3,6 +3,7 @@
 // Spell Check Parameters dialog with Ok, New and Update, and the add walk's dialog.
 #include "app_fixture.h"
 
+#include "dictionary_image.h"
 #include "editor/app/help_panels.h"
 #include "editor/app/script_window.h"
 #include "editor/app/spell_dialogs.h"
@@ -22,6 +23,8 @@
 
 namespace {
 
+using editor_testing::dictionaryImage;
+
 using app_testing::WindowTest;
 using quillet::app::MainWindow;
 namespace cmd = quillet::cmd;
@@ -33,18 +36,11 @@ template <class W> W* control(QWidget& dialog, int id) {
     return w;
 }
 
-std::string imageOf(const std::vector<std::string>& words) {
-    std::string image;
-    for (const std::string& w : words)
-        image += std::string(1, '\0') + char(w.size()) + w;
-    return image + std::string(2, '\0');
-}
-
 class SpellTest : public WindowTest {
 protected:
     // The default dictionary: english.dic in the script folder.
     std::string dictionary(const std::vector<std::string>& words) {
-        return dir.write("english.dic", imageOf(words));
+        return dir.write("english.dic", dictionaryImage(words));
     }
     std::string text(QWidget& dialog, int id) {
         if (auto* label = dialog.findChild<QLabel*>(QString::number(id)))
@@ -119,7 +115,7 @@ TEST_F(SpellTest, ACheckStopsAtEachUnknownWordOffersTheClosestAndGoesToTheEnd) {
     EXPECT_TRUE(closed);
     EXPECT_EQ(seen, std::vector<std::string>{"The cat The dog\r\ncat\r\n"});
     EXPECT_EQ(boxes.boxes, std::vector<std::string>{"Add dog to Dictionary | Are You Sure ?"});
-    EXPECT_EQ(testing_support::readFile(dict), imageOf({"cat", "dog", "the", "then"}));
+    EXPECT_EQ(testing_support::readFile(dict), dictionaryImage({"cat", "dog", "the", "then"}));
     EXPECT_EQ(state(*window), "The cat The dog|\ncat\n") << "the highlight is off at the end";
 }
 
@@ -145,7 +141,7 @@ TEST_F(SpellTest, TheSelectedSuggestionTakesTheWordsCapitalsAndEraseRemovesAList
         EXPECT_EQ(list->count(), 1);
         control<QPushButton>(d, 2)->click(); // Cancel
     }));
-    EXPECT_EQ(testing_support::readFile(dict), imageOf({"house"}));
+    EXPECT_EQ(testing_support::readFile(dict), dictionaryImage({"house"}));
     EXPECT_EQ(bytes(*window), "Hoose");
 }
 
@@ -161,7 +157,7 @@ TEST_F(SpellTest, WithTheLockTheListChangesButTheFileIsNeverWritten) {
         EXPECT_EQ(control<QListWidget>(d, app::kSpellList)->count(), 1) << "dgo is in the list";
         control<QPushButton>(d, 2)->click();
     }));
-    EXPECT_EQ(testing_support::readFile(dict), imageOf({"cat"}));
+    EXPECT_EQ(testing_support::readFile(dict), dictionaryImage({"cat"}));
 }
 
 TEST_F(SpellTest, StopHaltsTheWalkAndScriptsWaitForIt) {
@@ -214,7 +210,7 @@ TEST_F(SpellTest, ADamagedDictionaryIsRefusedWithABoxAndCheckSpellingGoesOff) {
 
 TEST_F(SpellTest, ParametersOkLoadsTheNamedDictionaryAndKeepsTheSettings) {
     dictionary({"cat"});
-    const std::string other = dir.write("other words.dic", imageOf({"dog"}));
+    const std::string other = dir.write("other words.dic", dictionaryImage({"dog"}));
     auto window = openText("ab|");
     testing_support::whenModalShows([&](QWidget& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Spell Check Parameters");
@@ -260,7 +256,7 @@ TEST_F(SpellTest, NewMakesADictionaryOfTheTextsWordsAndUpdateAddsMore) {
     quillet::dispatchCommand(window->dispatcher(), cmd::SpellOptions);
     settle();
     EXPECT_EQ(boxes.boxes, std::vector<std::string>{"Create new dictionary | Are You Sure ?"});
-    EXPECT_EQ(testing_support::readFile(made), imageOf({"don't", "hello", "world"}));
+    EXPECT_EQ(testing_support::readFile(made), dictionaryImage({"don't", "hello", "world"}));
     EXPECT_TRUE(window->settingsStore().settings().changed);
 
     // New again on the same name: the file exists, nothing is written.
@@ -270,7 +266,7 @@ TEST_F(SpellTest, NewMakesADictionaryOfTheTextsWordsAndUpdateAddsMore) {
     });
     quillet::dispatchCommand(window->dispatcher(), cmd::SpellOptions);
     settle();
-    EXPECT_EQ(testing_support::readFile(made), imageOf({"don't", "hello", "world"}));
+    EXPECT_EQ(testing_support::readFile(made), dictionaryImage({"don't", "hello", "world"}));
 
     keys(*window, "Space z e b r a");
     boxes.boxes.clear();
@@ -280,7 +276,8 @@ TEST_F(SpellTest, NewMakesADictionaryOfTheTextsWordsAndUpdateAddsMore) {
     settle();
     EXPECT_EQ(boxes.boxes, std::vector<std::string>{
                                "Add all words in current file to dictionary | Are You Sure ?"});
-    EXPECT_EQ(testing_support::readFile(made), imageOf({"don't", "hello", "world", "zebra"}));
+    EXPECT_EQ(testing_support::readFile(made),
+              dictionaryImage({"don't", "hello", "world", "zebra"}));
 }
 
 TEST_F(SpellTest, HelpButtonsShowTheirPanels) {

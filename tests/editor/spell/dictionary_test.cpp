@@ -2,6 +2,7 @@
 // checks that refuse damaged files, the lock, and the merge of a text's words.
 #include "editor/spell/dictionary.h"
 
+#include "dictionary_image.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,25 +12,16 @@
 
 namespace {
 
+using editor_testing::dictionaryImage;
+
 using namespace quillet::spell;
 using testing_support::TempDir;
-
-// The image of `words` (already in order), as the file holds it.
-std::string imageOf(const std::vector<std::string>& words) {
-    std::string image;
-    for (const std::string& w : words) {
-        image += '\0';
-        image += static_cast<char>(w.size());
-        image += w;
-    }
-    return image + std::string(2, '\0');
-}
 
 class DictionaryTest : public ::testing::Test {
 protected:
     DictionaryTest() { region.reserve(1 << 20); }
     void take(const std::vector<std::string>& words) {
-        ASSERT_EQ(dict.loadImage(imageOf(words)), 0);
+        ASSERT_EQ(dict.loadImage(dictionaryImage(words)), 0);
     }
     platform::Region region;
     Dictionary dict{region};
@@ -53,13 +45,13 @@ TEST_F(DictionaryTest, AddingZebraStoresItBetweenYesAndZooAndGrowsBySevenBytes) 
     take({"yes", "zoo"});
     const std::size_t before = dict.image().size();
     EXPECT_TRUE(dict.add("Zebra"));
-    EXPECT_EQ(dict.image(), imageOf({"yes", "zebra", "zoo"}));
+    EXPECT_EQ(dict.image(), dictionaryImage({"yes", "zebra", "zoo"}));
     EXPECT_EQ(dict.image().size(), before + 7);
     EXPECT_FALSE(dict.add("ZEBRA")) << "present already";
     EXPECT_TRUE(dict.lookup("zoo")) << "the index follows the move";
     EXPECT_TRUE(dict.add("aa"));
     EXPECT_TRUE(dict.add("zz"));
-    EXPECT_EQ(dict.image(), imageOf({"aa", "yes", "zebra", "zoo", "zz"}));
+    EXPECT_EQ(dict.image(), dictionaryImage({"aa", "yes", "zebra", "zoo", "zz"}));
     for (const char* w : {"aa", "yes", "zebra", "zoo", "zz"})
         EXPECT_TRUE(dict.lookup(w)) << w;
 }
@@ -68,18 +60,18 @@ TEST_F(DictionaryTest, RemovingKeepsTheRestFindable) {
     take({"ant", "bee", "cat"});
     EXPECT_FALSE(dict.remove("dog"));
     EXPECT_TRUE(dict.remove("Bee"));
-    EXPECT_EQ(dict.image(), imageOf({"ant", "cat"}));
+    EXPECT_EQ(dict.image(), dictionaryImage({"ant", "cat"}));
     EXPECT_TRUE(dict.lookup("cat"));
     EXPECT_FALSE(dict.lookup("bee"));
 }
 
 TEST_F(DictionaryTest, RemovingTheOnlyWordLeavesTheEndMark) {
     ASSERT_EQ(dict.create("Only"), 0);
-    EXPECT_EQ(dict.image(), imageOf({"only"})) << "L + 4 bytes";
+    EXPECT_EQ(dict.image(), dictionaryImage({"only"})) << "L + 4 bytes";
     EXPECT_TRUE(dict.remove("only"));
     EXPECT_EQ(dict.image(), std::string(2, '\0'));
     EXPECT_TRUE(dict.add("again")) << "an empty list still takes words";
-    EXPECT_EQ(dict.image(), imageOf({"again"}));
+    EXPECT_EQ(dict.image(), dictionaryImage({"again"}));
 }
 
 TEST_F(DictionaryTest, AWordLongerThanAnEntryIsNeverAddedAndNeverFound) {
@@ -99,12 +91,11 @@ TEST_F(DictionaryTest, SavedFileIsTheImageAndTheLockWritesNothing) {
     take({"one", "two"});
     const std::string path = dir.file("my words.dic");
     ASSERT_EQ(dict.save(path, false), 0);
-    EXPECT_EQ(testing_support::readFile(path), imageOf({"one", "two"}));
+    EXPECT_EQ(testing_support::readFile(path), dictionaryImage({"one", "two"}));
     EXPECT_TRUE(dict.add("three"));
     ASSERT_EQ(dict.save(path, true), 0);
-    EXPECT_EQ(testing_support::readFile(path), imageOf({"one", "two"})) << "locked";
+    EXPECT_EQ(testing_support::readFile(path), dictionaryImage({"one", "two"})) << "locked";
     EXPECT_TRUE(dict.lookup("three")) << "the list in memory changed";
-    Dictionary again(region);
     platform::Region other;
     other.reserve(1 << 16);
     Dictionary reloaded(other);
@@ -114,7 +105,7 @@ TEST_F(DictionaryTest, SavedFileIsTheImageAndTheLockWritesNothing) {
 
 // Every damaged form is refused whole, before anything is read from it.
 TEST_F(DictionaryTest, DamagedImagesAreRefused) {
-    const std::string good = imageOf({"ab", "cd"});
+    const std::string good = dictionaryImage({"ab", "cd"});
     struct Case {
         const char* what;
         std::string bytes;
@@ -130,9 +121,9 @@ TEST_F(DictionaryTest, DamagedImagesAreRefused) {
         {"length past the end", std::string("\0\x09"
                                             "ab\0\0",
                                             6)},
-        {"out of order", imageOf({"cd", "ab"})},
-        {"twice the same word", imageOf({"ab", "ab"})},
-        {"longer word before its prefix", imageOf({"abc", "ab"})},
+        {"out of order", dictionaryImage({"cd", "ab"})},
+        {"twice the same word", dictionaryImage({"ab", "ab"})},
+        {"longer word before its prefix", dictionaryImage({"abc", "ab"})},
         {"text file", "hello\nworld\n"},
     };
     for (const Case& c : cases) {
@@ -157,7 +148,7 @@ TEST_F(DictionaryTest, MissingFilesFoldersAndOversizedFilesAreRefusedWithTheirCo
     std::vector<std::string> many;
     for (int i = 0; i < 2000; ++i)
         many.push_back("w" + std::to_string(100000 + i));
-    const std::string path = dir.write("big.dic", imageOf(many));
+    const std::string path = dir.write("big.dic", dictionaryImage(many));
     EXPECT_EQ(tiny.load(path), platform::rc::NotEnoughMemory);
     EXPECT_FALSE(tiny.loaded());
 }
@@ -180,7 +171,7 @@ TEST_F(DictionaryTest, SortedWordsMergeInOnePass) {
     std::size_t added = 0;
     ASSERT_EQ(dict.addSorted({"ant", "bee", "cat", "emu"}, &added), 0);
     EXPECT_EQ(added, 3u);
-    EXPECT_EQ(dict.image(), imageOf({"ant", "bee", "cat", "dog", "emu"}));
+    EXPECT_EQ(dict.image(), dictionaryImage({"ant", "bee", "cat", "dog", "emu"}));
     EXPECT_TRUE(dict.lookup("emu"));
     EXPECT_EQ(dict.addSorted({"cat", "ant"}), platform::rc::InvalidParameter) << "not sorted";
 }

@@ -2,6 +2,7 @@
 // highlight and cursor, Skip and Change, progress, stop and Escape, and adding a text's words.
 #include "editor/spell/spell_walks.h"
 
+#include "dictionary_image.h"
 #include "editor/core/editor.h"
 #include "editor/spell/words.h"
 #include "test_editor.h"
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using editor_testing::dictionaryImage;
 
 using namespace quillet;
 using namespace quillet::spell;
@@ -38,18 +41,11 @@ public:
     std::vector<int> percents;
 };
 
-std::string imageOf(const std::vector<std::string>& words) {
-    std::string image;
-    for (const std::string& w : words)
-        image += std::string(1, '\0') + char(w.size()) + w;
-    return image + std::string(2, '\0');
-}
-
 class WalkTest : public ::testing::Test {
 protected:
     WalkTest() {
         region.reserve(1 << 20);
-        EXPECT_EQ(dict.loadImage(imageOf({"a", "cat", "the", "then"})), 0);
+        EXPECT_EQ(dict.loadImage(dictionaryImage({"a", "cat", "the", "then"})), 0);
     }
     // Runs a check walk to its end and gives what it reported last.
     std::string check(bool fromTop = true) {
@@ -141,7 +137,8 @@ TEST_F(WalkTest, AddWalkPutsEveryWordOfTheTextIntoTheList) {
     EXPECT_EQ(view.events.back(), "finished");
     EXPECT_EQ(add.result().rc, 0);
     EXPECT_EQ(add.result().added, 4u);
-    EXPECT_EQ(dict.image(), imageOf({"a", "cat", "don't", "the", "then", "yes", "zebra", "zoo"}));
+    EXPECT_EQ(dict.image(),
+              dictionaryImage({"a", "cat", "don't", "the", "then", "yes", "zebra", "zoo"}));
     EXPECT_FALSE(te.ed.spellRunning);
 }
 

@@ -2,6 +2,8 @@
 // case of a suggestion.
 #include "editor/spell/words.h"
 
+#include "dictionary_image.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,11 +66,8 @@ TEST(SpellWords, SuggestionCaseFollowsTheCurrentWord) {
 class SpellLists : public ::testing::Test {
 protected:
     SpellLists() { region.reserve(1 << 20); }
-    void take(std::vector<std::string> words) {
-        std::string image;
-        for (const std::string& w : words)
-            image += std::string(1, '\0') + char(w.size()) + w;
-        ASSERT_EQ(dict.loadImage(image + std::string(2, '\0')), 0);
+    void take(const std::vector<std::string>& words) {
+        ASSERT_EQ(dict.loadImage(editor_testing::dictionaryImage(words)), 0);
     }
     std::vector<std::string> named(const WordList& list) {
         std::vector<std::string> out;

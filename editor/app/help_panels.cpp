@@ -2,6 +2,7 @@
 #include "editor/app/help_panels.h"
 
 #include "editor/app/file_search_dialog.h"
+#include "editor/app/spell_dialogs.h"
 #include "editor/app/window_kit.h"
 #include "editor/dispatch/commands.h"
 #include "editor/dispatch/key_map.h"
@@ -222,9 +223,9 @@ examples.</p>)"},
 <a href="panel:503">Set tabs</a>, <a href="panel:504">Autosave</a>,
 <a href="panel:505">File management</a>, <a href="panel:507">Script path</a>,
 <a href="panel:508">Parse Profile</a>, <a href="panel:509">Statistics</a>,
-<a href="panel:510">Auto Indent and Expand Tabs</a>. The settings are kept in
-<code>quillet.ini</code> beside the start-up script. <b>Spell check</b> is not available yet.
-The menu is greyed while a script runs.</p>)"},
+<a href="panel:510">Auto Indent and Expand Tabs</a>, <a href="panel:511">Spell check</a>.
+The settings are kept in <code>quillet.ini</code> beside the start-up script. The menu is
+greyed while a script runs.</p>)"},
     {kFontHelp, "Set font", R"(<p>Lists the fixed-pitch fonts. Choose one, its size and
 <b>bold</b>; <b>Apply</b> shows it at once, <b>Ok</b> keeps it, <b>Cancel</b> goes back to the
 font you had. Drop a colour from a colour palette on the text to change the background (or,
@@ -271,14 +272,31 @@ are hexadecimal. <b>Ok</b> closes it.</p>)"},
     {510, "Auto Indent and Expand Tabs", R"(<p><b>Auto Indent</b> (Ctrl+A) starts a new line
 with the indentation of the line above. <b>Expand Tabs</b> (Ctrl+T) shows each TAB as the gap
 to the next tab stop instead of one character.</p>)"},
+    {kSpellParametersHelp, "Spell Check Parameters", R"(<p>The <b>Dictionary</b> field names
+the dictionary file; a new user's is <code>english.dic</code> in the script folder, copied there
+from the shipped English list. <b>Word similarity %</b> (50 to 95) is how close a dictionary
+word must come to an unknown word to be offered in <a href="panel:706">Check Spelling</a>:
+half of it is the share of the longer word's length that the shorter has, half the share of
+letters that stand in the same place. <b>Ok</b> loads the dictionary and keeps both settings.
+<b>New</b> creates a dictionary of that name (the file must not exist yet) from the first word
+of the highlighted block or of the text, then adds all its other words; <b>Update</b> adds every
+word of the current file (or its highlighted block) to the dictionary
+(<a href="panel:512">Add file to dictionary</a>). With <b>Lock Spell Check settings</b>
+(<a href="panel:505">File management</a>) nothing here can be changed and the dictionary file
+is never written.</p>)"},
+    {kAddWordsHelp, "Add file to dictionary", R"(<p>Every word of the highlighted block, or of
+the whole text, goes into the dictionary: a word starts at a letter and runs over letters and
+apostrophes, and is stored in lower case. The bar shows how far the walk has come. <b>Stop</b>
+(or Esc) ends it early; the words read until then are added. The dictionary file is written
+when the dialog closes, unless the spell settings are locked.</p>)"},
     {600, "Tools menu", R"(<p><b>Parse File</b> (Alt+P) runs the parse command on the file;
 <b>First Error</b> (Alt+I), <b>Next Error</b> (Alt+N) and <b>Previous Error</b> (Alt+R) go to
 the places its messages name (<a href="panel:601">Parse File and the error steps</a>).
 <b>View Error List</b> (Alt+V) shows the captured messages, or the error file given with
 <code>-E</code>; <b>View File</b> goes back to the text. <a href="panel:707">Extended
-Characters</a> (Alt+D) types characters that are not on the keyboard. <a href="panel:708">Search for
-files</a> (Alt+A) lists the files that hold a text. <b>Check Spelling</b> is not available
-yet.</p>)"},
+Characters</a> (Alt+D) types characters that are not on the keyboard. <a
+href="panel:706">Check Spelling</a> (Alt+C) looks up every word in the dictionary. <a
+href="panel:708">Search for files</a> (Alt+A) lists the files that hold a text.</p>)"},
     {601, "Parse File and the error steps", R"(<p><b>Parse File</b> (Alt+P) asks to save a
 changed file, then runs the <a href="panel:508">parse command</a> in the background; the
 editor stays usable. Its messages arrive in the error list (Alt+V shows them as they come; the
@@ -293,6 +311,17 @@ messages (<code>file:line:column: error: ...</code> and <code>file:line: ...</co
 file when it is another one, and puts the cursor on the line and column; it passes over the
 lines that are no message (the compiler's source excerpts). <code>PARENERR.SCR</code> reads
 <code>file(line:column)</code>. See <a href="panel:413">The script library</a>.</p>)"},
+    {kCheckSpellingHelp, "Check Spelling", R"(<p><b>Go</b> looks up the words of the
+highlighted block, else of the whole text when <b>Start at top of file</b> is ticked, else from
+the cursor to the end, and stops at the first word the dictionary lacks: it is highlighted and
+shown as the <b>Current word</b>, and the list offers the similar dictionary words (see
+<a href="panel:511">Spell Check Parameters</a>), the closest one already in the field with the
+word's capitals. <b>Skip</b> goes on; <b>Change</b> puts the field's text in place of the word
+and goes on; <b>Get dictionary word</b> (or Enter on the list) takes the chosen list word;
+<b>Add current word</b> puts the field's word into the dictionary; <b>Erase from
+dictionary</b> removes the chosen list word. <b>Show entire</b> lists the whole dictionary,
+32766 words at a time (<b>Show more..</b> goes on). <b>Stop</b> or Esc halts the search;
+<b>Cancel</b> closes the dialog. Scripts cannot run while the search runs.</p>)"},
     {kExtendedCharactersHelp, "Extended Characters", R"(<p>Press a button to type its
 character at the cursor (in overtype mode it replaces the character there); the text gets the
 focus back, so you can go on typing. The buttons show the characters of the PC code page 850;
@@ -327,7 +356,6 @@ menu has <b>Help contents</b> (Ctrl+H), the list of every panel, <b>General help
 };
 
 // The help table: menu items and the panel each one shows (items not listed show panel 5).
-// The items whose features are not built yet show their menu's panel, which says so.
 const std::pair<int, int> kItemPanels[] = {
     {cmd::New, 100},
     {cmd::Open, 101},
@@ -353,7 +381,7 @@ const std::pair<int, int> kItemPanels[] = {
     {cmd::ExecuteScript, kScriptEntryHelp},
     {cmd::ScriptKeycodes, kScriptEntryHelp},
     {cmd::TraceLog, kScriptEntryHelp},
-    {cmd::SpellOptions, 500},
+    {cmd::SpellOptions, kSpellParametersHelp},
     {cmd::Font, kFontHelp},
     {cmd::Tabs, kTabSizeHelp},
     {cmd::Autosave, kAutosaveHelp},
@@ -363,7 +391,7 @@ const std::pair<int, int> kItemPanels[] = {
     {cmd::Statistics, kStatisticsHelp},
     {cmd::AutoIndent, 510},
     {cmd::ExpandTabs, 510},
-    {cmd::CheckSpelling, 600},
+    {cmd::CheckSpelling, kCheckSpellingHelp},
     {cmd::ParseFile, 601},
     {cmd::FirstError, 601},
     {cmd::NextError, 601},

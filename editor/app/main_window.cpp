@@ -18,6 +18,7 @@
 #include "editor/app/script_dialogs.h"
 #include "editor/app/script_window.h"
 #include "editor/app/settings_windows.h"
+#include "editor/app/spell_dialogs.h"
 #include "editor/app/undo_list_dialog.h"
 #include "editor/app/window_kit.h"
 #include "editor/dispatch/commands.h"
@@ -458,6 +459,16 @@ void MainWindow::openDialog(Dialog dialog) {
     const HelpShower help = helpShower();
     Settings& settings = store_.settings();
     switch (dialog) {
+    case Dialog::CheckSpelling:
+    case Dialog::SpellCheckParameters:
+        if (!spell_)
+            spell_ = std::make_unique<SpellWindow>(this, ed_, settings, escape_, help,
+                                                   [this] { requestRepaint(); });
+        if (dialog == Dialog::CheckSpelling)
+            spell_->checkSpelling();
+        else
+            spell_->parameters();
+        break;
     case Dialog::DeTabAll: {
         DetabDialog detab(this, ed_, workingTabSize(ed_), help);
         detab.run();
@@ -519,6 +530,7 @@ void MainWindow::openDialog(Dialog dialog) {
             EditorLock::Guard guard(ed_.lock);
             StoreSizes stores;
             if (undo_) stores.undo = undo_->committed();
+            if (spell_) stores.dictionary = spell_->dictionary().committed();
             if (scripts_) {
                 stores.script = scripts_->engine().scriptStoreBytes();
                 stores.strings = scripts_->engine().stringStoreBytes();

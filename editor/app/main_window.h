@@ -42,6 +42,7 @@ class FontDialog;
 class ParseWindow;
 class Printing;
 class ScriptWindow;
+class SpellWindow;
 class UndoListDialog;
 
 // Where a main window keeps its state; tests give small regions, their own window numbers and
@@ -202,6 +203,8 @@ private:
     // Its capture thread ends before the editor it writes to goes.
     std::unique_ptr<ParseWindow> parse_;
     std::unique_ptr<Printing> printing_;
+    // The spell checker's dictionary and dialogs (made when first used).
+    std::unique_ptr<SpellWindow> spell_;
     // Last: the script thread ends before anything it may touch goes.
     std::unique_ptr<ScriptWindow> scripts_;
 };

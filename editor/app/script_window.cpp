@@ -38,6 +38,10 @@ constexpr int kRunMenus[] = {submenu::Script, submenu::Options, submenu::Tools};
 
 } // namespace
 
+bool ScriptWindow::idle() const {
+    return engine_.idle() && !window_.editor().spellRunning;
+}
+
 ScriptWindow::ScriptWindow(MainWindow& window)
     : window_(window), engine_(window.editor(), *this) {}
 

@@ -32,7 +32,7 @@ public:
     script::ScriptEngine& engine() { return engine_; }
     script::ScriptDialogState& dialogState() { return dialog_; }
     // Runs are refused while one is in progress or the spell checker's thread runs.
-    bool idle() const { return engine_.idle(); }
+    bool idle() const;
 
     // ---- The origins of a run (on the GUI thread).
     // Runs the script the program start runs (startupScriptToRun), if any.

@@ -56,6 +56,7 @@ struct Editor {
     std::atomic<bool> swallowNextEnter{false};
     std::atomic<std::uint32_t> scriptRunState{0};
     std::atomic<bool> workerRunning{false}; // De-Tab All is running
+    std::atomic<bool> spellRunning{false};  // a spell checker walk is running
 
     EditorUi* ui = nullptr;
     Clipboard* clipboard = nullptr;

@@ -137,6 +137,8 @@ constexpr std::pair<int, Dialog> kDialogCommands[] = {
     {cmd::ProductInformation, Dialog::ProductInformation},
     {cmd::Print, Dialog::Print},
     {cmd::PrintSetup, Dialog::PrintSetup},
+    {cmd::CheckSpelling, Dialog::CheckSpelling},
+    {cmd::SpellOptions, Dialog::SpellCheckParameters},
 };
 
 void onDialog(Dispatcher& d, int id) {
@@ -199,7 +201,6 @@ void onHelp(Dispatcher& d, int id) {
         if (command == id) d.win().showHelp(request);
 }
 
-// Commands with a null handler arrive with later parts of the editor (spelling).
 // A constant table, there before any other file's statics ask for it (the help panels do).
 constexpr CommandInfo kCommands[] = {
     {cmd::New, cmd::New, "~New", onNew},
@@ -230,7 +231,7 @@ constexpr CommandInfo kCommands[] = {
     {cmd::ScriptKeycodes, cmd::ScriptKeycodes, "Script Keycodes...\tAlt+K", onScriptKeycodes},
     {cmd::TraceLog, cmd::TraceLog, "Create script trace log", onTraceLog},
     {cmd::ScriptEntryFirst, cmd::ScriptEntryLast, "", onScriptEntry},
-    {cmd::SpellOptions, cmd::SpellOptions, "~Spell check...", nullptr},
+    {cmd::SpellOptions, cmd::SpellOptions, "~Spell check...", onDialog},
     {cmd::Font, cmd::Font, "Set ~font...", onDialog},
     {cmd::Tabs, cmd::Tabs, "Set ~tabs...", onDialog},
     {cmd::Autosave, cmd::Autosave, "A~utosave...", onDialog},
@@ -240,7 +241,7 @@ constexpr CommandInfo kCommands[] = {
     {cmd::Statistics, cmd::Statistics, "Stat~istics...", onDialog},
     {cmd::AutoIndent, cmd::AutoIndent, "~Auto Indent\t Ctrl+A", onAutoIndent},
     {cmd::ExpandTabs, cmd::ExpandTabs, "Expand ~Tabs\t Ctrl+T", onExpandTabs},
-    {cmd::CheckSpelling, cmd::CheckSpelling, "~Check Spelling...\tAlt+C", nullptr},
+    {cmd::CheckSpelling, cmd::CheckSpelling, "~Check Spelling...\tAlt+C", onDialog},
     {cmd::ParseFile, cmd::ParseFile, "~Parse File\tAlt+P", onParseFile},
     {cmd::FirstError, cmd::FirstError, "F~irst Error\tAlt+i", onErrorStep},
     {cmd::NextError, cmd::NextError, "~Next Error\tAlt+N", onErrorStep},

@@ -40,6 +40,8 @@ enum class Dialog : int {
     FileManagement = 3810,
     Statistics = 3820,
     ExtendedCharacters = 4200,
+    CheckSpelling = 3920,
+    SpellCheckParameters = 3940,
 };
 
 enum class HelpRequest { Contents, General, UsingHelp, Keys };

@@ -6,6 +6,7 @@
 #include "editor/dispatch/commands_context.h"
 #include "editor/dispatch/error_navigation.h"
 #include "editor/dispatch/key_dispatch.h"
+#include "editor/settings/settings_profile.h"
 
 namespace quillet {
 
@@ -61,6 +62,10 @@ bool conditionHolds(const Dispatcher& d, std::uint32_t condition) {
         return !f.isNew && !f.writeEAs && (f.attributes & kAttributeReadOnly) == 0 &&
                ed.setting(setting::kOwnershipClaiming);
     }
+    case need::kDictionary:
+        return d.settings && d.settings->dictionaryPresent;
+    case need::kNoSpellCheck:
+        return !ed.spellRunning.load();
     default:
         return false;
     }

@@ -36,6 +36,8 @@ inline constexpr std::uint32_t kTextWritable = 1u << 18;
 // The edit buffer's file may be claimed: it exists, does not carry the editor's attributes yet,
 // was not opened read-only, and claiming is on.
 inline constexpr std::uint32_t kClaimable = 1u << 19;
+inline constexpr std::uint32_t kDictionary = 1u << 20;   // a spelling dictionary is present
+inline constexpr std::uint32_t kNoSpellCheck = 1u << 21; // no spell checker walk runs
 // Never holds: the rule of a feature that is not built yet, whose own conditions come with it.
 inline constexpr std::uint32_t kLater = 1u << 31;
 } // namespace need
@@ -50,8 +52,8 @@ inline constexpr Rule kAlways{0};
 // The key classes a running script may hold back.
 inline constexpr Rule kEditingKeys{need::kNoEditingLock | need::kTextWritable};
 inline constexpr Rule kCursorKeys{need::kNoCursorLock};
-// No script and no De-Tab All: the script keys and the error list.
-inline constexpr Rule kNoScriptRunning{need::kNoScript | need::kNoWorker};
+// No script, no De-Tab All and no spell checker walk: the script keys and the error list.
+inline constexpr Rule kNoScriptRunning{need::kNoScript | need::kNoWorker | need::kNoSpellCheck};
 inline constexpr Rule kViewErrorsKey = kNoScriptRunning | Rule{need::kNoParse};
 // Editing allowed and De-Tab All not running: Ctrl+\, Ctrl+N, Ctrl+U.
 inline constexpr Rule kEditingIdle{need::kNoEditingLock | need::kTextWritable | need::kNoWorker};
@@ -86,6 +88,10 @@ inline constexpr Rule kParseFile{need::kParseAllowed};
 inline constexpr Rule kFirstError{need::kErrorList | need::kNoParse};
 inline constexpr Rule kNextError = kFirstError | Rule{need::kNextError};
 inline constexpr Rule kPreviousError = kFirstError | Rule{need::kPreviousError};
+// Check Spelling: Alt+C wants no script; the Tools menu, off during a run, wants the block
+// commands free.
+inline constexpr Rule kCheckSpellingKey{need::kDictionary | need::kNoScript | need::kNoWorker};
+inline constexpr Rule kCheckSpelling{need::kDictionary | need::kNoWorker | need::kNoBlocksLock};
 // Features that arrive later: their keys are used and do nothing, their items stay disabled.
 inline constexpr Rule kLater{need::kLater};
 // The Options menu.

@@ -308,7 +308,7 @@ constexpr KeyRow kKeyMap[] = {
     post(ctrl('z'), kAlways, cmd::ProductInformation),
     // Alt with a letter.
     post(alt('a'), kNoScriptRunning | Rule{need::kNoParse}, cmd::SearchFiles),
-    post(alt('c'), kLater, cmd::CheckSpelling),
+    post(alt('c'), kCheckSpellingKey, cmd::CheckSpelling),
     post(alt('d'), kAlways, cmd::ExtendedCharacters),
     post(alt('i'), kNoScriptRunning | kFirstError, cmd::FirstError),
     post(alt('k'), kNoScriptRunning, cmd::ScriptKeycodes),

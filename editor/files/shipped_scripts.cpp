@@ -62,19 +62,31 @@ std::vector<std::string> shippedScriptNames(const std::string& folder) {
     return names;
 }
 
+// Copies `name` from `from` into `scriptDirectory` as a new file.
+bool copyNew(const std::string& from, const std::string& scriptDirectory, const std::string& name) {
+    std::ifstream in(fs::path(from) / name, std::ios::binary);
+    if (!in) return false;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return !in.bad() && writeNewFile(platform::joinPath(scriptDirectory, name), bytes);
+}
+
 int installShippedScripts(const std::string& from, const std::string& scriptDirectory) {
     if (from.empty() || scriptDirectory.empty() || !isFolder(scriptDirectory)) return 0;
     const std::vector<std::string> names = shippedScriptNames(from);
     for (const std::string& name : names)
         if (present(fs::path(scriptDirectory) / name)) return 0; // the user has the library
     int copied = 0;
-    for (const std::string& name : names) {
-        std::ifstream in(fs::path(from) / name, std::ios::binary);
-        if (!in) continue;
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (!in.bad() && writeNewFile(platform::joinPath(scriptDirectory, name), bytes)) ++copied;
-    }
+    for (const std::string& name : names)
+        if (copyNew(from, scriptDirectory, name)) ++copied;
     return copied;
+}
+
+bool installShippedDictionary(const std::string& from, const std::string& scriptDirectory) {
+    if (from.empty() || scriptDirectory.empty() || !isFolder(scriptDirectory)) return false;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::path(from) / kShippedDictionaryName, ec)) return false;
+    if (present(fs::path(scriptDirectory) / kShippedDictionaryName)) return false;
+    return copyNew(from, scriptDirectory, kShippedDictionaryName);
 }
 
 } // namespace quillet

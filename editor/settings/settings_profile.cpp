@@ -83,12 +83,12 @@ void readDictionary(KeyTargets& t, const Raw& raw) {
     std::string name = stringIn(raw, kPathFieldSize).value_or("");
     if (!name.empty()) {
         t.s.dictionary = name;
-        t.s.dictionaryConfigured = true;
+        t.s.dictionaryConfigured = t.s.dictionaryPresent = true;
         return;
     }
     t.s.dictionary =
         platform::joinPath(scriptDirectoryOf(t.s.storedScriptPath), kDefaultDictionaryName);
-    t.s.dictionaryConfigured = regularFile(t.s.dictionary);
+    t.s.dictionaryConfigured = t.s.dictionaryPresent = regularFile(t.s.dictionary);
     if (t.s.dictionaryConfigured) t.s.changed = true;
 }
 
@@ -333,6 +333,7 @@ int SettingsStore::load(Editor& ed, FileSession& session, const StartOptions& op
     settings_.administered = administeredMode();
     if (!openPrivate(folder, ed.window(), true)) return 0;
     installShippedScripts(shippedScripts_, folder);
+    installShippedDictionary(shippedScripts_, folder);
 
     KeyTargets targets = targetsOf(settings_, ed, session);
     readKeys(*privateProfile_, targets, seen_, false);
@@ -365,6 +366,7 @@ bool SettingsStore::reloadChanged(Editor& ed, FileSession& session) {
                 seen_.clear(); // every key now comes from the profile in the new place
                 placeTemplate(session, folder);
                 installShippedScripts(shippedScripts_, folder);
+                installShippedDictionary(shippedScripts_, folder);
             }
             settings_.storedScriptPath = path;
             if (!settings_.scriptPathGiven) settings_.scriptPath = path;

@@ -38,7 +38,7 @@ inline constexpr std::uint32_t kDefaultTrueTabSize = 8;
 inline constexpr std::uint32_t kDefaultExpandedTabSize = 4;
 inline constexpr std::uint32_t kDefaultAutosaveCount = 100;
 inline constexpr std::uint32_t kDefaultDictionaryThreshold = 70;
-inline constexpr const char* kDefaultDictionaryName = "english.dic";
+inline constexpr const char* kDefaultDictionaryName = kShippedDictionaryName;
 inline constexpr const char* kDefaultFontTitle = "Unintialised Monospaced";
 inline constexpr const char* kDefaultPrintHeader = "($$(date) $$(time)) $$(file) Page $$(page)";
 inline constexpr const char* kDefaultPdfName = "quillet-print.pdf";
@@ -66,6 +66,9 @@ struct Settings {
     std::string parseScript = kDefaultParseScript;
     std::string dictionary;
     bool dictionaryConfigured = false; // "Dict" and "dicPre" are written only when set
+    // Check Spelling is offered: a dictionary is configured, and it loaded when it was last
+    // loaded (the spell checker's present flag).
+    bool dictionaryPresent = false;
     std::uint32_t dictionaryThreshold = kDefaultDictionaryThreshold;
     bool parseFromStandardError = true; // the redirect choice; bit 0x4 follows it at shut-down
     // Set by every settings dialog's OK, the colour drop, the font dialog, menu 2310 and a

@@ -38,7 +38,7 @@ expected=(
     /usr/bin/quillet /usr/bin/anvil /usr/bin/quipc
     /usr/libexec/westholm/quillet-window /usr/libexec/westholm/anvil-window
     "/usr/lib/*westholm/libanvbuild.so" "/usr/lib/*westholm/libanvbuild-window.so"
-    /usr/share/westholm/quillet.eas
+    /usr/share/westholm/quillet.eas /usr/share/westholm/quillet-scripts/english.dic
     "/usr/share/man/man1/quillet.1*" "/usr/share/man/man1/anvil.1*" "/usr/share/man/man1/quipc.1*"
     /usr/share/applications/westholm-quillet.desktop
     /usr/share/applications/westholm-anvil.desktop
@@ -105,6 +105,8 @@ status=$?
 [[ -f $work/new.txt ]] || fail "quillet -B did not save new.txt"
 cmp -s "$XDG_CONFIG_HOME/quillet/quillet.eas" "$root/usr/share/westholm/quillet.eas" ||
     fail "the new user's template is not the installed one"
+cmp -s "$XDG_CONFIG_HOME/quillet/english.dic" "$root/usr/share/westholm/quillet-scripts/english.dic" ||
+    fail "the new user's dictionary is not the installed one"
 
 # Window mode finds its window program under libexec: with -X it makes and ends on success.
 cat >"$work/window.mak" <<'MAK'

@@ -78,7 +78,7 @@ TEST_F(HelpButtonTest, EveryDialogsHelpButtonShowsARealPanel) {
         Dialog::DeTabAll,       Dialog::GotoLine,      Dialog::TabSize,
         Dialog::Autosave,       Dialog::ExecuteScript, Dialog::ScriptKeyAssignments,
         Dialog::ScriptPath,     Dialog::ParseProfile,  Dialog::ProductInformation,
-        Dialog::FileManagement, Dialog::Statistics};
+        Dialog::FileManagement, Dialog::Statistics,    Dialog::SpellCheckParameters};
     const Dialog modeless[] = {Dialog::UndoList, Dialog::Font, Dialog::ExtendedCharacters};
     auto pressHelp = [&](QWidget& dialog) {
         QPushButton* help = dialog.findChild<QPushButton*>("help");

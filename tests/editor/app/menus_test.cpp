@@ -73,7 +73,8 @@ TEST_F(MenuTest, ItemsAreEnabledByTheRules) {
         {"ab|", "", submenu::File, cmd::ClaimOwnership, true}, // no attributes yet
         {"ab|", "", submenu::Script, cmd::ExecuteScript, true},
         {"ab|", "", submenu::Options, cmd::Tabs, true},
-        {"ab|", "", submenu::Options, cmd::SpellOptions, false},
+        {"ab|", "", submenu::Options, cmd::SpellOptions, true},
+        {"ab|", "", submenu::Tools, cmd::CheckSpelling, false}, // no dictionary in the folder
         {"ab|", "", submenu::Tools, cmd::ParseFile, true},   // a named file
         {"ab|", "", submenu::Tools, cmd::FirstError, false}, // nothing parsed yet
         {"ab|", "", submenu::Tools, cmd::ViewErrors, false}, // no error list

@@ -17,8 +17,7 @@ namespace {
 using namespace quillet;
 using dispatch_testing::DispatchTest;
 
-TEST(CommandTable, EveryMenuItemHasItsRowAndOnlyLaterFeaturesLackAHandler) {
-    const std::set<int> later = {cmd::SpellOptions, cmd::CheckSpelling};
+TEST(CommandTable, EveryMenuItemHasItsRowAndAHandler) {
     for (const SubmenuDefinition& menu : menuBar()) {
         for (const MenuItemDefinition& item : menu.items) {
             if (item.id == kMenuSeparator) continue;
@@ -26,7 +25,7 @@ TEST(CommandTable, EveryMenuItemHasItsRowAndOnlyLaterFeaturesLackAHandler) {
             const CommandInfo* row = findCommand(item.id);
             ASSERT_NE(row, nullptr);
             EXPECT_STREQ(item.text, row->text);
-            EXPECT_EQ(commandAvailable(item.id), !later.contains(item.id));
+            EXPECT_TRUE(commandAvailable(item.id));
         }
     }
     // The items built at run time are routed by their ranges.

@@ -45,6 +45,9 @@ TEST_F(DispatchTest, ScriptKeysRunTheirSlots) {
     ed.workerRunning = true;
     EXPECT_TRUE(keys("C-S-a"));
     ed.workerRunning = false;
+    ed.spellRunning = true; // so does the spell checker's walk
+    EXPECT_TRUE(keys("C-S-b"));
+    ed.spellRunning = false;
     EXPECT_EQ(slots, std::vector<int>{});
     // Keys beyond the runs are no script keys.
     EXPECT_FALSE(keys("A-9"));
@@ -67,6 +70,41 @@ TEST_F(DispatchTest, GotoLineByKeyAndByMenuFollowOneRule) {
                 EXPECT_EQ(!window.take().empty(), enabled);
             }
         }
+    }
+    ed.scriptRunState = 0;
+    ed.workerRunning = false;
+}
+
+// Alt+C opens Check Spelling while a dictionary is present and neither a script nor De-Tab All
+// runs; the Tools item asks for the dictionary and no De-Tab All (the menu is off during runs).
+TEST_F(DispatchTest, CheckSpellingNeedsADictionaryAndNoWork) {
+    load("ab|");
+    struct Case {
+        bool dictionary;
+        std::uint32_t runState;
+        bool worker;
+        bool key;
+        bool item;
+    } cases[] = {
+        {true, 0, false, true, true},
+        {false, 0, false, false, false},
+        {true, 8, false, false, true},
+        {true, 0, true, false, false},
+        {true, run_lock::kBlocks, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dictionary) + " " + std::to_string(c.runState) + " " +
+                     std::to_string(c.worker));
+        settings.dictionaryPresent = c.dictionary;
+        ed.scriptRunState = c.runState;
+        ed.workerRunning = c.worker;
+        bool item = false;
+        for (const MenuItemState& state : initMenu(d, submenu::Tools).items)
+            if (state.id == cmd::CheckSpelling) item = state.enabled;
+        EXPECT_EQ(item, c.item);
+        window.take();
+        keys("A-c");
+        EXPECT_EQ(!window.take().empty(), c.key);
     }
     ed.scriptRunState = 0;
     ed.workerRunning = false;

@@ -263,7 +263,7 @@ TEST_F(MenuTest, OptionsToolsScriptAndHelpItems) {
     std::map<int, bool> options = enabled(submenu::Options);
     EXPECT_FALSE(options[cmd::Tabs]);
     EXPECT_FALSE(options[cmd::ParseProfile]);
-    EXPECT_FALSE(options[cmd::SpellOptions]);
+    EXPECT_TRUE(options[cmd::SpellOptions]) << "always there between runs";
     resetState();
 
     MenuItemState view = item(submenu::Tools, cmd::ViewErrors);

@@ -71,3 +71,33 @@ TEST_F(ShippedScriptsTest, NothingIsCopiedWithoutALibraryOrAScriptDirectory) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace quillet;
+
+class ShippedDictionaryTest : public ShippedScriptsTest {};
+
+TEST_F(ShippedDictionaryTest, CopiedWhenTheScriptDirectoryHasNoneAndNeverOverTheUsers) {
+    const std::string image{'\0', '\x02', 'a', 'b', '\0', '\0'};
+    write(from, kShippedDictionaryName, image);
+    write(to, "MAIN.SCR", "the user's library\n"); // scripts there do not keep the dictionary out
+    EXPECT_TRUE(installShippedDictionary(from, to));
+    EXPECT_EQ(testing_support::readFile(to + "/english.dic"), image);
+    write(to, kShippedDictionaryName, "my own words");
+    EXPECT_FALSE(installShippedDictionary(from, to));
+    EXPECT_EQ(testing_support::readFile(to + "/english.dic"), "my own words");
+    // A dangling link of that name is the user's too.
+    std::filesystem::remove(to + "/english.dic");
+    std::filesystem::create_symlink(dir.file("gone"), to + "/english.dic");
+    EXPECT_FALSE(installShippedDictionary(from, to));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("gone")));
+}
+
+TEST_F(ShippedDictionaryTest, NothingIsCopiedWithoutAShippedDictionary) {
+    EXPECT_FALSE(installShippedDictionary(from, to));
+    EXPECT_FALSE(installShippedDictionary("", to));
+    EXPECT_FALSE(std::filesystem::exists(to + "/english.dic"));
+}
+
+} // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <optional>
 
@@ -252,6 +254,18 @@ TEST_F(SettingsTest, TheDefaultDictionaryCountsOnlyWhenItExists) {
     with.store.save(with.ed, with.session);
     EXPECT_EQ(ini().queryString(kSettingsApplication, "Dict"), dir.file("scripts/english.dic"));
     EXPECT_EQ(ini().querySize(kSettingsApplication, "dicPre"), 4u);
+}
+
+TEST_F(SettingsTest, TheShippedDictionaryBecomesANewUsersDefault) {
+    std::filesystem::create_directory(dir.file("shipped"));
+    const std::string image{'\0', '\x02', 'a', 'b', '\0', '\0'};
+    dir.write("shipped/english.dic", image);
+    Copy c(dir);
+    c.store.setShippedScripts(dir.file("shipped"));
+    ASSERT_EQ(c.load(), 1);
+    EXPECT_EQ(testing_support::readFile(dir.file("scripts/english.dic")), image);
+    EXPECT_TRUE(c.s.dictionaryConfigured);
+    EXPECT_EQ(c.s.dictionary, dir.file("scripts/english.dic"));
 }
 
 TEST_F(SettingsTest, OptionAtReplacesTheScriptPathForThisRunOnly) {

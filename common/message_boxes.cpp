@@ -114,7 +114,14 @@ QString breakable(const QString& text) {
 void addHelpButton(QMessageBox& box, const std::function<void()>& help) {
     QPushButton* button = box.addButton(QMessageBox::Help);
     if (auto* row = box.findChild<QDialogButtonBox*>()) QObject::disconnect(button, nullptr, row, nullptr);
-    QObject::connect(button, &QPushButton::clicked, &box, [help] { help(); });
+    // Enter goes on to answer the box, not to show the help again.
+    QObject::connect(button, &QPushButton::clicked, &box, [help, &box] {
+        help();
+        QAbstractButton* answer = box.defaultButton();
+        for (QAbstractButton* b : box.buttons())
+            if (!answer && box.buttonRole(b) != QMessageBox::HelpRole) answer = b;
+        if (answer) answer->setFocus();
+    });
 }
 
 int showQtBox(QWidget* owner, std::string_view caption, std::string_view text, int style,

@@ -3,11 +3,19 @@
 
 #include "make/front/command_line.h"
 #include "make/window/anvil_settings.h"
+#include "make/window/help_panels.h"
 #include "make/window/main_window.h"
 
+#include "common/dialog_placement.h"
 #include "common/message_boxes.h"
 
-#include <QInputDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace anvil {
 
@@ -20,20 +28,38 @@ platform::ReturnCode saveJobs(platform::Profile& profile, int jobs) {
     return profile.writeString(kProfileApplication, "Jobs", std::to_string(jobs));
 }
 
-std::optional<int> askJobs(QWidget* parent, int current) {
-    bool ok = false;
-    int jobs = QInputDialog::getInt(parent, QStringLiteral("Jobs"),
-                                    QStringLiteral("Commands of independent targets at once:"),
-                                    current, 1, kMaxJobs, 1, &ok);
-    if (!ok) return std::nullopt;
-    return jobs;
+std::optional<int> askJobs(QWidget* parent, int current, const std::function<void()>& help) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Jobs"));
+    auto* label = new QLabel(QStringLiteral("Commands of independent targets at &once:"), &dialog);
+    auto* number = new QSpinBox(&dialog);
+    number->setRange(1, kMaxJobs);
+    number->setValue(std::clamp(current, 1, kMaxJobs));
+    label->setBuddy(number);
+    auto* buttons = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dialog, [help] {
+        if (help) help();
+    });
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(label);
+    layout->addWidget(number);
+    layout->addWidget(buttons);
+    common::centreOnScreen(dialog);
+    number->setFocus();
+    number->selectAll();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return number->value();
 }
 
 // Options > Jobs: the number goes to the engine for the next make and into the profile.
 void MainWindow::chooseJobs() {
     if (busy()) return; // the engine reads its options while it works
     RunOptions options = engine_->options();
-    std::optional<int> jobs = askJobs(this, options.jobs);
+    std::optional<int> jobs =
+        askJobs(this, options.jobs, [this] { showHelp(helpPanelForMenu(menu::Jobs)); });
     if (!jobs) return;
     options.jobs = *jobs;
     engine_->setOptions(options);

@@ -1,11 +1,13 @@
 // The "Jobs" setting: kept in the profile, asked for in Options > Jobs, overruled by -J.
 #include "make/window/jobs_setting.h"
+#include "make/front/command_line.h"
 #include "make/window/main_window.h"
 #include "qt_fixture.h"
 #include "temp_dir.h"
 
 #include <QApplication>
-#include <QInputDialog>
+#include <QDialog>
+#include <QSpinBox>
 
 #include <memory>
 
@@ -50,11 +52,13 @@ TEST(JobsSetting, TheWindowTakesTheProfileUnlessTheCommandLineNamesANumber) {
     EXPECT_EQ(window->engine().options().jobs, 3);
 
     testing_support::whenModalShows([](QWidget& dialog) {
-        auto* input = qobject_cast<QInputDialog*>(&dialog);
-        ASSERT_NE(input, nullptr);
-        EXPECT_EQ(input->intValue(), 3);
-        input->setIntValue(5);
-        input->accept();
+        auto* number = dialog.findChild<QSpinBox*>();
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->value(), 3);
+        EXPECT_EQ(number->minimum(), 1);
+        EXPECT_EQ(number->maximum(), anvil::kMaxJobs);
+        number->setValue(5);
+        static_cast<QDialog&>(dialog).accept();
     });
     window->command(anvil::menu::Jobs);
     EXPECT_EQ(window->engine().options().jobs, 5);

@@ -674,7 +674,7 @@ TEST_F(MainWindowTest, EveryDialogsHelpButtonShowsARealPanel) {
         expectRealPanel(window->help()->panel());
         window->help()->showPanel(anvil::kHelpContents);
     };
-    for (int id : {menu::Backup, menu::Restore, menu::Dependencies, menu::ProductInfo}) {
+    for (int id : {menu::Backup, menu::Restore, menu::Dependencies, menu::ProductInfo, menu::Jobs}) {
         SCOPED_TRACE(id);
         bool shown = false;
         whenModalShows([&](QWidget& open) {

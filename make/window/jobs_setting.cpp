@@ -40,8 +40,10 @@ std::optional<int> askJobs(QWidget* parent, int current, const std::function<voi
         QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dialog, [help] {
+    // After the help the number has the focus again, so Enter takes it.
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dialog, [help, number] {
         if (help) help();
+        number->setFocus();
     });
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(label);

@@ -32,7 +32,7 @@ public:
         std::fputc('\n', stdout);
         return true;
     }
-    void invalidSpecification() override { std::fputs("invalid\n", stderr); }
+    void invalidFileNames() override { std::fputs("invalid\n", stderr); }
     void ended() override {}
 };
 

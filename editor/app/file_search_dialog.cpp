@@ -88,8 +88,8 @@ public:
         post([name](FileSearchDialog& d, unsigned g) { d.addFound(g, name); });
         return keepListing.load();
     }
-    void invalidSpecification() override {
-        post([](FileSearchDialog& d, unsigned g) { d.invalidSpecification(g); });
+    void invalidFileNames() override {
+        post([](FileSearchDialog& d, unsigned g) { d.invalidFileNames(g); });
     }
     void ended() override {
         post([](FileSearchDialog& d, unsigned g) { d.searchEnded(g); });
@@ -126,8 +126,8 @@ FileSearchDialog::FileSearchDialog(QWidget* parent, FileSearchHost host, const H
         layout->addWidget(edit);
         return edit;
     };
-    specification_ = field("File Name to search for:", kSpecificationField,
-                           static_cast<int>(search::kSpecificationLimit));
+    fileNames_ = field("File Name to search for:", kFileNamesField,
+                           static_cast<int>(search::kFileNamesLimit));
     text_ = field("Text to search for (if any):", kSearchTextField,
                   static_cast<int>(search::kTextLimit));
     auto* boxes = new QHBoxLayout;
@@ -172,16 +172,16 @@ FileSearchDialog::FileSearchDialog(QWidget* parent, FileSearchHost host, const H
     connect(list_, &QListWidget::itemSelectionChanged, this,
             [this] { load_->setEnabled(!list_->selectedItems().isEmpty()); });
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { loadCurrent(); });
-    connect(specification_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(fileNames_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!searching_) search_->setEnabled(!text.isEmpty());
     });
     hideWhileMinimized(*this, {search_}, false);
 
-    specification_->setText(qtText(host_.memory->specification));
+    fileNames_->setText(qtText(host_.memory->fileNames));
     text_->setText(qtText(host_.memory->text));
-    search_->setEnabled(!specification_->text().isEmpty());
-    specification_->selectAll();
-    specification_->setFocus();
+    search_->setEnabled(!fileNames_->text().isEmpty());
+    fileNames_->selectAll();
+    fileNames_->setFocus();
     if (host_.workingDirectory) status_->setText(qtText(host_.workingDirectory()));
     adjustSize();
     common::centreOnScreen(*this);
@@ -204,7 +204,7 @@ void FileSearchDialog::stopSearch() {
 void FileSearchDialog::setSearchButton(bool searching) {
     searching_ = searching;
     search_->setText(buttonText(searching ? kStopText : kSearchText));
-    search_->setEnabled(searching || !specification_->text().isEmpty());
+    search_->setEnabled(searching || !fileNames_->text().isEmpty());
 }
 
 void FileSearchDialog::optionsChanged() {
@@ -218,7 +218,7 @@ void FileSearchDialog::optionsChanged() {
 }
 
 void FileSearchDialog::remember() {
-    host_.memory->specification = stdText(specification_->text());
+    host_.memory->fileNames = stdText(fileNames_->text());
     host_.memory->text = stdText(text_->text());
 }
 
@@ -228,7 +228,7 @@ void FileSearchDialog::searchOrStop() {
         thread_.stop();
         return;
     }
-    if (specification_->text().isEmpty()) return;
+    if (fileNames_->text().isEmpty()) return;
     startSearch();
 }
 
@@ -239,7 +239,7 @@ void FileSearchDialog::startSearch() {
     if (option(kClearListBox).isChecked()) list_->clear();
     remember();
     search::SearchRequest request;
-    request.specification = host_.memory->specification;
+    request.fileNames = host_.memory->fileNames;
     request.text = host_.memory->text;
     request.workingDirectory = host_.workingDirectory ? host_.workingDirectory() : "/";
     request.options.caseSensitive = option(kCaseSensitiveBox).isChecked();
@@ -270,7 +270,7 @@ void FileSearchDialog::searchEnded(unsigned generation) {
     if (generation == generation_) setSearchButton(false);
 }
 
-void FileSearchDialog::invalidSpecification(unsigned generation) {
+void FileSearchDialog::invalidFileNames(unsigned generation) {
     if (generation != generation_) return;
     setSearchButton(false);
     if (host_.messageBox) host_.messageBox("Error in Filepath", "expression syntax error");

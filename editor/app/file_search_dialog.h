@@ -1,5 +1,6 @@
-// The File Search dialog (3070): a file specification, a text and four options; the search runs
-// on its own thread and lists the files it finds here, one of which the editor loads.
+// The File Search dialog (3070): the file names to search for (a name pattern with an optional
+// folder), a text and four options; the search runs on its own thread and lists the files it
+// finds here, one of which the editor loads.
 #pragma once
 
 #include "editor/app/window_kit.h"
@@ -28,7 +29,7 @@ struct FileSession;
 namespace quillet::app {
 
 inline constexpr int kFileSearchDialog = 3070;
-inline constexpr int kSpecificationField = 3071;
+inline constexpr int kFileNamesField = 3071;
 inline constexpr int kSearchTextField = 3072;
 inline constexpr int kClearListBox = 3073;
 inline constexpr int kCaseSensitiveBox = 3074;
@@ -45,7 +46,7 @@ inline constexpr int kFoundListCapacity = 100000;
 
 // The two entries' texts, kept for the whole run of the editor.
 struct FileSearchMemory {
-    std::string specification = search::kInitialSpecification;
+    std::string fileNames = search::kInitialFileNames;
     std::string text;
 };
 
@@ -78,7 +79,7 @@ public:
     // Tests give a small list.
     void setListCapacity(int capacity) { capacity_ = capacity; }
 
-    QLineEdit& specificationField() { return *specification_; }
+    QLineEdit& fileNamesField() { return *fileNames_; }
     QLineEdit& textField() { return *text_; }
     QListWidget& list() { return *list_; }
     QLabel& status() { return *status_; }
@@ -102,10 +103,10 @@ private:
     void showStatus(unsigned generation, const QString& text);
     void addFound(unsigned generation, const QString& path);
     void searchEnded(unsigned generation);
-    void invalidSpecification(unsigned generation);
+    void invalidFileNames(unsigned generation);
 
     FileSearchHost host_;
-    QLineEdit* specification_;
+    QLineEdit* fileNames_;
     QLineEdit* text_;
     QCheckBox* options_[4];
     QLabel* status_;

@@ -23,11 +23,11 @@
 
 namespace quillet::search {
 
-std::optional<SearchTarget> searchTarget(std::string_view specification,
+std::optional<SearchTarget> searchTarget(std::string_view fileNames,
                                          std::string_view workingDirectory) {
-    if (specification.empty() || specification.back() == '/') return std::nullopt;
-    if (specification[0] == '.' && specification.size() <= 2) return std::nullopt;
-    std::string full = platform::resolvePath(workingDirectory, specification);
+    if (fileNames.empty() || fileNames.back() == '/') return std::nullopt;
+    if (fileNames[0] == '.' && fileNames.size() <= 2) return std::nullopt;
+    std::string full = platform::resolvePath(workingDirectory, fileNames);
     std::size_t slash = full.rfind('/');
     if (slash == std::string::npos) return std::nullopt;
     return SearchTarget{slash == 0 ? std::string("/") : full.substr(0, slash),
@@ -245,9 +245,9 @@ unsigned helperCount(unsigned asked) {
 SearchEnd runSearch(const SearchRequest& request, SearchReport& report,
                     const std::atomic<bool>& stop, unsigned scanThreads) {
     std::optional<SearchTarget> target =
-        searchTarget(request.specification, request.workingDirectory);
+        searchTarget(request.fileNames, request.workingDirectory);
     if (!target) {
-        report.invalidSpecification();
+        report.invalidFileNames();
         return SearchEnd::Invalid;
     }
     const TextScanner scanner(request.text, request.options.caseSensitive);
@@ -285,9 +285,9 @@ public:
     EndingReport(SearchReport& out, std::atomic<bool>& done) : out_(out), done_(done) {}
     void status(const std::string& text) override { out_.status(text); }
     bool found(const std::string& path) override { return out_.found(path); }
-    void invalidSpecification() override {
+    void invalidFileNames() override {
         done_ = true;
-        out_.invalidSpecification();
+        out_.invalidFileNames();
     }
     void ended() override {
         done_ = true;

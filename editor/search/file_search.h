@@ -1,5 +1,6 @@
-// The file search: a file specification (a name pattern with an optional folder) and a text;
-// the walk through the folders lists each matching file that holds the text, in walk order.
+// The file search: the file names to search for (a name pattern with an optional folder) and a
+// text; the walk through the folders lists each matching file that holds the text, in walk
+// order.
 #pragma once
 
 #include <atomic>
@@ -12,8 +13,8 @@
 
 namespace quillet::search {
 
-inline constexpr const char* kInitialSpecification = "*.*";
-inline constexpr std::size_t kSpecificationLimit = 260;
+inline constexpr const char* kInitialFileNames = "*.*";
+inline constexpr std::size_t kFileNamesLimit = 260;
 inline constexpr std::size_t kTextLimit = 255;
 inline constexpr const char* kWaitText = "Please wait...";
 inline constexpr const char* kReadyText = "Ready";
@@ -26,22 +27,22 @@ struct SearchOptions {
 };
 
 struct SearchRequest {
-    std::string specification;
+    std::string fileNames;
     std::string text;
-    std::string workingDirectory; // the base of a relative specification
+    std::string workingDirectory; // the base of relative file names
     SearchOptions options;
 };
 
-// Where a specification points: the folder searched first and the name pattern.
+// Where the file names point: the folder searched first and the name pattern.
 struct SearchTarget {
     std::string folder;
     std::string pattern;
 };
 
-// The target of `specification` made absolute against `workingDirectory` as the editor resolves
+// The target of `fileNames` made absolute against `workingDirectory` as the editor resolves
 // relative names; nothing when it is empty, "." or ".." (any name of at most two bytes that
 // starts with "."), or ends with "/".
-std::optional<SearchTarget> searchTarget(std::string_view specification,
+std::optional<SearchTarget> searchTarget(std::string_view fileNames,
                                          std::string_view workingDirectory);
 
 // Whether a file name matches the pattern: "*" any run of characters, "?" one, letters without
@@ -56,8 +57,8 @@ public:
     virtual void status(const std::string& text) = 0;
     // A file that matches; false when the list cannot take it (the search then ends).
     virtual bool found(const std::string& path) = 0;
-    // The specification cannot be searched ("Error in Filepath").
-    virtual void invalidSpecification() = 0;
+    // The file names cannot be searched ("Error in Filepath").
+    virtual void invalidFileNames() = 0;
     // The search has ended (after the last status).
     virtual void ended() = 0;
 };

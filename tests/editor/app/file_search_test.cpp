@@ -33,8 +33,8 @@ protected:
         return dynamic_cast<FileSearchDialog*>(window.modelessDialog(quillet::Dialog::FileSearch));
     }
     // Fills in the entries, presses Search and waits for the end.
-    void search(FileSearchDialog& dialog, const char* specification, const char* text) {
-        dialog.specificationField().setText(specification);
+    void search(FileSearchDialog& dialog, const char* fileNames, const char* text) {
+        dialog.fileNamesField().setText(fileNames);
         dialog.textField().setText(text);
         dialog.searchButton().click();
         ASSERT_TRUE(testing_support::waitUntil([&] { return !dialog.searching(); }));
@@ -65,11 +65,11 @@ TEST_F(FileSearchTest, AltAOpensTheDialogWithItsControlsAndActivatesItAgain) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "File Search");
     EXPECT_EQ(dialog->objectName(), "3070");
-    EXPECT_EQ(dialog->specificationField().selectedText(), "*.*");
+    EXPECT_EQ(dialog->fileNamesField().selectedText(), "*.*");
     EXPECT_EQ(openSearch(*window), dialog); // the open one, not a second copy
-    EXPECT_EQ(dialog->specificationField().text(), "*.*");
+    EXPECT_EQ(dialog->fileNamesField().text(), "*.*");
     EXPECT_EQ(dialog->textField().text(), "");
-    EXPECT_EQ(dialog->specificationField().maxLength(), 260);
+    EXPECT_EQ(dialog->fileNamesField().maxLength(), 260);
     EXPECT_EQ(dialog->textField().maxLength(), 255);
     const std::pair<int, const char*> boxes[] = {
         {app::kClearListBox, "Cl&ear list on search"},
@@ -89,7 +89,7 @@ TEST_F(FileSearchTest, AltAOpensTheDialogWithItsControlsAndActivatesItAgain) {
     EXPECT_EQ(dialog->status().text().toStdString(), window->session().workingDirectory);
     ASSERT_NE(dialog->findChild<QPushButton*>("3080"), nullptr);
     EXPECT_EQ(dialog->findChild<QPushButton*>("3080")->text(), "&Help");
-    dialog->specificationField().clear();
+    dialog->fileNamesField().clear();
     EXPECT_FALSE(dialog->searchButton().isEnabled());
 }
 
@@ -147,7 +147,7 @@ TEST_F(FileSearchTest, TheSaveQuestionsCancelLoadsNothing) {
     EXPECT_EQ(bytes(*window), "xy");
 }
 
-TEST_F(FileSearchTest, BadSpecificationsAndAFullListShowTheirBoxes) {
+TEST_F(FileSearchTest, BadFileNamesAndAFullListShowTheirBoxes) {
     makeTree();
     auto window = openText("x|");
     FileSearchDialog* dialog = openSearch(*window);
@@ -184,14 +184,14 @@ TEST_F(FileSearchTest, OptionsGoIntoTheSettingsAndTheTextsLastTheRun) {
     std::uint32_t flags = window->editor().settings;
     EXPECT_TRUE(flags & quillet::setting::kIncludeReadOnlyFiles);
     EXPECT_FALSE(flags & quillet::setting::kClearListOnSearch);
-    dialog->specificationField().setText("*.h");
+    dialog->fileNamesField().setText("*.h");
     dialog->textField().setText("typed");
     dialog->findChild<QPushButton*>("2")->click(); // Cancel
     settle();
     EXPECT_EQ(window->modelessDialog(quillet::Dialog::FileSearch), nullptr);
     dialog = openSearch(*window);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->specificationField().text(), "*.h");
+    EXPECT_EQ(dialog->fileNamesField().text(), "*.h");
     EXPECT_EQ(dialog->textField().text(), "typed");
     EXPECT_TRUE(dialog->option(app::kReadOnlyBox).isChecked());
     EXPECT_FALSE(dialog->option(app::kClearListBox).isChecked());
@@ -212,7 +212,7 @@ TEST_F(FileSearchTest, StopCancelAndShutDownEndARunningSearch) {
     auto window = openText("x|");
     FileSearchDialog* dialog = openSearch(*window);
     ASSERT_NE(dialog, nullptr);
-    dialog->specificationField().setText(QString::fromStdString(root + "/*.c"));
+    dialog->fileNamesField().setText(QString::fromStdString(root + "/*.c"));
     dialog->textField().setText("absent");
     dialog->searchButton().click();
     EXPECT_EQ(dialog->searchButton().text(), "&Stop");

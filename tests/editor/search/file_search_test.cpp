@@ -1,4 +1,4 @@
-// The file search: the specification, the walk order, the options, and what users' folders hold
+// The file search: resolving the file names, the walk order, the options, and what users' folders hold
 // (symbolic link loops, unreadable folders, FIFOs, hidden names).
 #include "editor/search/file_search.h"
 
@@ -35,7 +35,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return ++foundCount_ <= capacity;
     }
-    void invalidSpecification() override { add("invalid"); }
+    void invalidFileNames() override { add("invalid"); }
     void ended() override { add("ended"); }
 
     std::vector<std::string> events() {
@@ -70,11 +70,11 @@ private:
 };
 
 struct Target {
-    const char* specification;
+    const char* fileNames;
     std::optional<std::pair<const char*, const char*>> target; // folder, pattern
 };
 
-TEST(SearchTarget, ResolvesTheSpecificationAgainstTheWorkingDirectory) {
+TEST(SearchTarget, ResolvesTheFileNamesAgainstTheWorkingDirectory) {
     const Target table[] = {
         {"*.*", std::pair{"/src", "*.*"}},
         {"*.c", std::pair{"/src", "*.c"}},
@@ -94,11 +94,11 @@ TEST(SearchTarget, ResolvesTheSpecificationAgainstTheWorkingDirectory) {
         {"/", std::nullopt},
     };
     for (const Target& t : table) {
-        std::optional<SearchTarget> got = searchTarget(t.specification, "/src");
-        ASSERT_EQ(got.has_value(), t.target.has_value()) << t.specification;
+        std::optional<SearchTarget> got = searchTarget(t.fileNames, "/src");
+        ASSERT_EQ(got.has_value(), t.target.has_value()) << t.fileNames;
         if (!got) continue;
-        EXPECT_EQ(got->folder, t.target->first) << t.specification;
-        EXPECT_EQ(got->pattern, t.target->second) << t.specification;
+        EXPECT_EQ(got->folder, t.target->first) << t.fileNames;
+        EXPECT_EQ(got->pattern, t.target->second) << t.fileNames;
     }
 }
 
@@ -130,17 +130,17 @@ protected:
     void put(const std::string& name, const std::string& bytes) {
         dir.write("tree/" + name, bytes);
     }
-    std::vector<std::string> search(const std::string& spec, const std::string& text,
+    std::vector<std::string> search(const std::string& fileNames, const std::string& text,
                                     SearchOptions options, RecordingReport& report) {
         std::atomic<bool> stop{false};
-        SearchEnd end = runSearch({spec, text, root, options}, report, stop, 2);
+        SearchEnd end = runSearch({fileNames, text, root, options}, report, stop, 2);
         EXPECT_EQ(end, SearchEnd::Completed);
         return report.foundUnder(root);
     }
-    std::vector<std::string> search(const std::string& spec, const std::string& text,
+    std::vector<std::string> search(const std::string& fileNames, const std::string& text,
                                     SearchOptions options) {
         RecordingReport report;
-        return search(spec, text, options, report);
+        return search(fileNames, text, options, report);
     }
 
     TempDir dir;
@@ -173,12 +173,12 @@ TEST_F(Tree, ReportsFoldersAndFilesInWalkOrderThenReady) {
                      "found " + root + "/z.c", "status Ready", "ended"}));
 }
 
-TEST_F(Tree, AnInvalidSpecificationEndsAtOnce) {
-    for (const char* spec : {".", "..", "a/"}) {
+TEST_F(Tree, InvalidFileNamesEndAtOnce) {
+    for (const char* fileNames : {".", "..", "a/"}) {
         RecordingReport report;
         std::atomic<bool> stop{false};
-        EXPECT_EQ(runSearch({spec, "", root, {}}, report, stop), SearchEnd::Invalid);
-        EXPECT_EQ(report.events(), Names{"invalid"}) << spec;
+        EXPECT_EQ(runSearch({fileNames, "", root, {}}, report, stop), SearchEnd::Invalid);
+        EXPECT_EQ(report.events(), Names{"invalid"}) << fileNames;
     }
 }
 

@@ -40,7 +40,7 @@ TEST(SpellWords, SplitAtDigitsAndPunctuationButNotApostrophes) {
         EXPECT_EQ(wordsOf(c.text), c.words) << c.text;
 }
 
-TEST(SpellWords, SimilarityScoresAsDesigned) {
+TEST(SpellWords, SimilarityScoresByLengthAndPlace) {
     struct Case {
         const char* dict;
         const char* text;

@@ -6,7 +6,7 @@
 #include "editor/print/pdf_writer.h"
 #include "editor/settings/settings_profile.h"
 #include "platform/paths.h"
-#include "platform/scoped_fd.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <array>
@@ -131,25 +131,25 @@ PdfResult printToPdf(std::string_view text, std::string_view header, const Print
     }
     // The document goes out as it is made, a block at a time: a long text never stands in
     // memory as a PDF.
-    int failure = 0; // the errno of the first failing step
-    platform::ScopedFd fd(::open(result.path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW));
-    if (fd.fd < 0) failure = errno;
+    platform::ReturnCode failure = platform::rc::NoError;
+    platform::File out;
+    const int fd = ::open(result.path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        failure = platform::fromErrno(errno);
+    else
+        out.adopt(fd, result.path, platform::Access::Write);
     std::string pending;
     auto flush = [&] {
-        for (std::size_t done = 0; failure == 0 && done < pending.size();) {
-            const ssize_t n = ::write(fd.fd, pending.data() + done, pending.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) failure = n < 0 ? errno : ENOSPC;
-            else done += static_cast<std::size_t>(n);
-        }
+        if (failure == platform::rc::NoError && !pending.empty())
+            failure = out.write(pending.data(), pending.size());
         pending.clear();
-        return failure == 0;
+        return failure == platform::rc::NoError;
     };
     constexpr std::size_t kBlock = 1 << 20;
     const double fontSize =
         std::clamp((s.pointTenths + 5) / 10, kSmallestPoints, kLargestPoints);
     PdfDocument pdf(kPdfPageWidth, kPdfPageHeight, fontSize, [&](std::string_view bytes) {
-        if (failure != 0) return false;
+        if (failure != platform::rc::NoError) return false;
         pending.append(bytes);
         return pending.size() < kBlock || flush();
     });
@@ -167,11 +167,17 @@ PdfResult printToPdf(std::string_view text, std::string_view header, const Print
 
     const std::string name = result.path.substr(result.path.rfind('/') + 1);
     if (pdf.finish(fields.file.empty() ? name : fields.file)) flush();
-    if (failure == 0 && ::close(fd.take()) != 0) failure = errno;
-    if (failure != 0) {
-        result.rc = platform::fromErrno(failure);
-        if (result.rc == platform::rc::NoError) result.rc = platform::rc::WriteFault;
+    if (failure == platform::rc::NoError) {
+        const int fd = out.release();
+        if (::close(fd) != 0) {
+            failure = platform::fromErrno(errno);
+            if (failure == platform::rc::NoError) failure = platform::rc::WriteFault;
+        }
+    }
+    if (failure != platform::rc::NoError) {
+        result.rc = failure;
         result.step = "@WritePdfFile";
+        out.close();
         ::unlink(result.path.c_str());
     }
     return result;

@@ -38,8 +38,6 @@ inline constexpr std::uint32_t kTextWritable = 1u << 18;
 inline constexpr std::uint32_t kClaimable = 1u << 19;
 inline constexpr std::uint32_t kDictionary = 1u << 20;   // a spelling dictionary is present
 inline constexpr std::uint32_t kNoSpellCheck = 1u << 21; // no spell checker walk runs
-// Never holds: the rule of a feature that is not built yet, whose own conditions come with it.
-inline constexpr std::uint32_t kLater = 1u << 31;
 } // namespace need
 
 struct Rule {
@@ -92,8 +90,6 @@ inline constexpr Rule kPreviousError = kFirstError | Rule{need::kPreviousError};
 // commands free.
 inline constexpr Rule kCheckSpellingKey{need::kDictionary | need::kNoScript | need::kNoWorker};
 inline constexpr Rule kCheckSpelling{need::kDictionary | need::kNoWorker | need::kNoBlocksLock};
-// Features that arrive later: their keys are used and do nothing, their items stay disabled.
-inline constexpr Rule kLater{need::kLater};
 // The Options menu.
 inline constexpr Rule kNoWorkerRunning{need::kNoWorker};
 inline constexpr Rule kNoParseRunning{need::kNoParse};

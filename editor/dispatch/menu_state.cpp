@@ -26,8 +26,7 @@ const char* textOf(int id) {
 
 MenuItemDefinition item(int id, bool checkable = false) {
     // Undo, Redo and Undo List start disabled (nothing to undo yet), and so do Parse File and
-    // the error steps (no file, no error list yet); items whose features arrive later stay
-    // disabled.
+    // the error steps (no file, no error list yet); an item without a handler stays disabled.
     constexpr int kStartDisabled[] = {cmd::Undo,      cmd::Redo,      cmd::UndoList,
                                       cmd::ParseFile, cmd::FirstError, cmd::NextError,
                                       cmd::PreviousError};
@@ -76,7 +75,7 @@ std::vector<SubmenuDefinition> buildMenuBar() {
 
 // The rule of each item that initMenu decides, by submenu; the items not listed keep their state
 // (Undo, Redo and Undo List follow the undo store; Select all and the Options dialogs are always
-// there). Items whose features arrive later stay disabled.
+// there).
 struct ItemRule {
     int submenu;
     int id;

@@ -78,8 +78,12 @@ platform::ReturnCode changeAll(Editor& ed, const FindRecord& record) {
 
 ChangeAllRun::ChangeAllRun(Editor& ed, const FindRecord& record)
     : ed_(ed), find_(findTextOf(record)), change_(changeTextOf(record)),
-      backwards_(record.backwards != 0), caseSensitive_(record.caseSensitive != 0),
-      buffer_(ed.current), start_(ed.buf().cursor), reached_(start_) {
+      backwards_(record.backwards != 0), caseSensitive_(record.caseSensitive != 0) {
+    // Other threads (a second Find dialog, the window) may be moving the cursor meanwhile.
+    EditorLock::Guard guard(ed.lock);
+    buffer_ = ed.current;
+    start_ = ed.buf().cursor;
+    reached_ = start_;
     // Nothing to find: the run is over before it starts and leaves the buffer alone.
     done_ = find_.empty();
 }

@@ -66,9 +66,10 @@ private:
     const std::string change_;
     const bool backwards_;
     const bool caseSensitive_;
-    const int buffer_;
-    const Offset start_;
-    Offset reached_;
+    // Where the run began, read under the editor lock.
+    int buffer_ = 0;
+    Offset start_ = 0;
+    Offset reached_ = 0;
     std::uint64_t changes_ = 0;
     platform::ReturnCode rc_ = platform::rc::NoError;
     bool done_ = false;

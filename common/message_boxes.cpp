@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 
 #include <mutex>
 #include <utility>
@@ -23,6 +24,11 @@ std::mutex presenterMutex;
 BoxPresenter& presenter() {
     static BoxPresenter instance;
     return instance;
+}
+
+BoxPresenter currentPresenter() {
+    std::lock_guard lock(presenterMutex);
+    return presenter();
 }
 
 struct ButtonPair {
@@ -124,8 +130,25 @@ void addHelpButton(QMessageBox& box, const std::function<void()>& help) {
     });
 }
 
+// Asks `done` every 250 ms while the box is open; once it answers true the box's first button
+// is pressed, as the user would.
+void closeWhenDone(QMessageBox& box, int style, const std::function<bool()>& done) {
+    QAbstractButton* first = nullptr;
+    for (const ButtonPair& b : kButtons)
+        if (b.id == firstButton(style)) first = box.button(b.qt);
+    if (!first) return;
+    auto* poll = new QTimer(&box);
+    QObject::connect(poll, &QTimer::timeout, &box, [poll, first, done] {
+        if (!done()) return;
+        poll->stop();
+        first->click();
+    });
+    poll->start(250);
+}
+
 int showQtBox(QWidget* owner, std::string_view caption, std::string_view text, int style,
-              const std::function<void()>* help = nullptr) {
+              const std::function<void()>* help = nullptr,
+              const std::function<bool()>* done = nullptr) {
     // Over a hidden or minimized owner (a window started hidden) the box would be placed where
     // the owner would be; without one it opens in the middle of the screen.
     if (owner && (!owner->window()->isVisible() || owner->window()->isMinimized())) owner = nullptr;
@@ -133,6 +156,7 @@ int showQtBox(QWidget* owner, std::string_view caption, std::string_view text, i
                     owner);
     if (help && *help) addHelpButton(box, *help);
     makeRoomForCaption(box);
+    if (done && *done) closeWhenDone(box, style, *done);
     int pressed = box.exec();
     for (const ButtonPair& b : kButtons)
         if (b.qt == pressed) return b.id;
@@ -150,23 +174,22 @@ void setBoxPresenter(BoxPresenter replacement) {
 }
 
 int messageBox(QWidget* owner, std::string_view caption, std::string_view text, int style) {
-    BoxPresenter current;
-    {
-        std::lock_guard lock(presenterMutex);
-        current = presenter();
-    }
+    BoxPresenter current = currentPresenter();
     return current ? current(owner, caption, text, style) : showQtBox(owner, caption, text, style);
 }
 
 int messageBoxWithHelp(QWidget* owner, std::string_view caption, std::string_view text, int style,
                        const std::function<void()>& help) {
-    BoxPresenter current;
-    {
-        std::lock_guard lock(presenterMutex);
-        current = presenter();
-    }
+    BoxPresenter current = currentPresenter();
     return current ? current(owner, caption, text, style)
                    : showQtBox(owner, caption, text, style, &help);
+}
+
+int messageBoxUntil(QWidget* owner, std::string_view caption, std::string_view text, int style,
+                    const std::function<bool()>& done) {
+    BoxPresenter current = currentPresenter();
+    return current ? current(owner, caption, text, style)
+                   : showQtBox(owner, caption, text, style, nullptr, &done);
 }
 
 int firstButton(int style) {

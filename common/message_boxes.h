@@ -29,6 +29,12 @@ int messageBox(QWidget* owner, std::string_view caption, std::string_view text, 
 int messageBoxWithHelp(QWidget* owner, std::string_view caption, std::string_view text, int style,
                        const std::function<void()>& help);
 
+// The same box, which also closes by itself once `done` answers true, as if its first button
+// was pressed. `done` is asked on the GUI thread every 250 ms while the box is open. A
+// replacement presenter gets the box as without the condition.
+int messageBoxUntil(QWidget* owner, std::string_view caption, std::string_view text, int style,
+                    const std::function<bool()>& done);
+
 // The first button of a style's set: the answer of a box nobody can see (OK, Retry, Abort, Yes,
 // or Cancel for the Cancel-only box).
 int firstButton(int style);

@@ -10,6 +10,7 @@
 #include "platform/private_file.h"
 #include "platform/process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -250,14 +251,36 @@ void MakeEngine::runJobSet() {
         prefix.remove_suffix(3);
     request.folderPrefix = std::string(prefix) + "-jobs-";
     request.stop = &abort_;
+    // The targets of the jobs running now, in the order they started: the window shows them
+    // as they change. A job's start or end is always reported (ended or failed), so the last
+    // list the window gets is empty.
+    std::vector<const Job*> running;
+    auto showRunning = [this, &running] {
+        std::vector<std::string> targets;
+        targets.reserve(running.size());
+        for (const Job* job : running)
+            targets.push_back(job->label);
+        window_.running(targets);
+    };
+    auto stoppedRunning = [&](const Job& job) {
+        auto at = std::find(running.begin(), running.end(), &job);
+        if (at == running.end()) return;
+        running.erase(at);
+        showRunning();
+    };
     JobRunEvents events;
-    events.started = [this](const Job& job) {
-        if (!job.label.empty()) status("Running     -> " + job.label + "\n");
+    events.started = [&](const Job& job) {
+        if (job.label.empty()) return;
+        status("Running     -> " + job.label + "\n");
+        running.push_back(&job);
+        showRunning();
     };
-    events.ended = [this](const Job&, std::string_view output, int) {
+    events.ended = [&](const Job& job, std::string_view output, int) {
         if (!output.empty()) window_.results(output);
+        stoppedRunning(job);
     };
-    events.failedToStart = [this](const Job&, platform::ReturnCode code) {
+    events.failedToStart = [&](const Job& job, platform::ReturnCode code) {
+        stoppedRunning(job);
         window_.messageBox(platform::returnCodeText(code), "@ Start Session", mb::Ok | mb::Error);
     };
     window_.runStarted();

@@ -56,12 +56,17 @@ void EngineArchiveWindow::askForDisk(std::string_view text, std::string_view cap
     // Media taken out of a mount point leave its bare folder for a while: the next one is
     // awaited there, never written to in its place.
     bool wasMounted = disk.mounted(path);
-    window_.messageBox(text, caption, mb::Ok | mb::Warning);
-    using Clock = std::chrono::steady_clock;
-    auto until = Clock::now() + std::chrono::seconds(diskWait_);
-    auto arrived = [&] {
+    auto arrived = [&disk, path, mediumBefore, wasMounted] {
         return disk.medium(path) != mediumBefore && (!wasMounted || disk.mounted(path));
     };
+    // A window that shows the box closes it by itself when the medium arrives or the work is
+    // stopped. It asks on its own thread while this one waits for the box, so the disk layer
+    // is never used from two threads at once.
+    const std::atomic<bool>& stop = stop_;
+    window_.messageBoxUntil(text, caption, mb::Ok | mb::Warning,
+                            [&stop, arrived] { return stop.load() || arrived(); });
+    using Clock = std::chrono::steady_clock;
+    auto until = Clock::now() + std::chrono::seconds(diskWait_);
     while (Clock::now() < until && !stop_.load() && !arrived())
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
@@ -87,6 +92,6 @@ int batchDiskWait() {
     return static_cast<int>(std::min(environmentNumber("ANVIL_DISK_WAIT", 60), 86400ull));
 }
 
-std::uint64_t batchDiskSize() { return environmentNumber("ANVIL_DISK_SIZE", 0); }
+std::uint64_t archiveDiskSize() { return environmentNumber("ANVIL_DISK_SIZE", 0); }
 
 } // namespace anvil

@@ -23,9 +23,11 @@ std::string defaultBackupPath();
 std::optional<archive::Project> collectProject(MakeEngine& engine, FilesMode mode,
                                                const std::string& backupPath);
 
-// The archive's texts go to the engine's window; a request for the next disk is a warning box,
-// after which the work waits up to `diskWait` seconds for another medium at the archive path
-// (0: the box alone is the answer, as in the window).
+// The archive's texts go to the engine's window; a request for the next disk is a warning box
+// that closes by itself once another medium is at the archive path (or the work is stopped)
+// when the window can show it so, after which the work waits up to `diskWait` seconds for that
+// medium (0: the box alone is the answer, as in the window; batch mode answers the box at once
+// and waits).
 class EngineArchiveWindow : public archive::ArchiveWindow {
 public:
     EngineArchiveWindow(EngineWindow& window, int diskWait, const std::atomic<bool>& stop)
@@ -47,8 +49,8 @@ private:
 
 // Batch mode's wait for the next disk, in seconds: ANVIL_DISK_WAIT when set, else 60.
 int batchDiskWait();
-// Batch mode's disk size in bytes: ANVIL_DISK_SIZE when set (an archive split into folders of
-// that size), else 0, the media's own size.
-std::uint64_t batchDiskSize();
+// The disk size in bytes for both fronts: ANVIL_DISK_SIZE when set (an archive split into
+// folders of that size), else 0, the media's own size.
+std::uint64_t archiveDiskSize();
 
 } // namespace anvil

@@ -136,7 +136,7 @@ int runBatch(const CommandLine& line, const std::string& runPath,
     bool loaded;
     bool archived = true;
     {
-        archive::RealDisk disk(batchDiskSize());
+        archive::RealDisk disk(archiveDiskSize());
         std::atomic<bool> interrupted{false};
         EngineArchiveWindow archiveWindow(window, batchDiskWait(), interrupted);
         archive::Archive archive(disk, archiveWindow);

@@ -50,7 +50,8 @@ void setFlag(std::uint8_t& flags, std::uint8_t bit, bool on) {
 } // namespace
 
 ArchiveCommands::ArchiveCommands(ArchiveContext context)
-    : context_(std::move(context)), archiveWindow_(context_.window, 0, stop_),
+    : context_(std::move(context)), disk_(archiveDiskSize()),
+      archiveWindow_(context_.window, 0, stop_),
       archive_(disk_, archiveWindow_) {}
 
 void ArchiveCommands::backup(QWidget* parent) {

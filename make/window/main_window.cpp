@@ -583,11 +583,18 @@ int MainWindow::messageBox(std::string_view text, std::string_view caption, int 
     return common::messageBox(this, caption, text, style);
 }
 
+int MainWindow::messageBoxUntil(std::string_view text, std::string_view caption, int style,
+                                const std::function<bool()>& done) {
+    if (exiting_) return common::firstButton(style);
+    return common::messageBoxUntil(this, caption, text, style, done);
+}
+
 void MainWindow::alarm(Alarm) {
     QApplication::beep();
 }
 
 void MainWindow::runStarted() {
+    panes_->setRunning({});
     panes_->split().setEmphasis(true);
     relayout();
     panes_->results().setReadOnly(true);

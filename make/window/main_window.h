@@ -117,11 +117,16 @@ public:
     void clearResults() override;
     std::string resultsText() override;
     int messageBox(std::string_view text, std::string_view caption, int style) override;
+    int messageBoxUntil(std::string_view text, std::string_view caption, int style,
+                        const std::function<bool()>& done) override;
     void alarm(Alarm kind) override;
     void menusChanged() override { menusDirty_ = true; }
     void busyChanged(bool) override {}
     void runStarted() override;
     void runEnded() override;
+    void running(const std::vector<std::string>& targets) override {
+        panes_->setRunning(targets);
+    }
     void fatal(std::string_view caption, std::string_view text) override;
     void closeAfterMake() override { closeAfterMake_ = true; }
     void restoreWindow() override;

@@ -1,6 +1,8 @@
 // The Status and Results windows, their labels, and their places in the client area.
 #include "make/window/output_panes.h"
 
+#include "common/qt_text.h"
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -8,6 +10,8 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace anvil {
 
@@ -81,7 +85,26 @@ void OutputField::mouseMoveEvent(QMouseEvent* event) {
 
 OutputPanes::OutputPanes(QWidget* parent)
     : QWidget(parent), statusLabel_(new QLabel(this)), resultsLabel_(new QLabel(this)),
-      status_(new OutputField(kStatusId, this)), results_(new OutputField(kResultsId, this)) {
+      running_(new QLabel(this)), status_(new OutputField(kStatusId, this)),
+      results_(new OutputField(kResultsId, this)) {
+    running_->setObjectName("running");
+    running_->hide();
+    relayout();
+}
+
+void OutputPanes::setRunning(const std::vector<std::string>& targets) {
+    QStringList names, full;
+    for (const std::string& target : targets) {
+        std::size_t slash = target.rfind('/');
+        std::string name = slash == std::string::npos || slash + 1 == target.size()
+                               ? target
+                               : target.substr(slash + 1);
+        names << common::qtText(name);
+        full << common::qtText(target);
+    }
+    runningText_ = names.isEmpty() ? QString() : "Running: " + names.join(", ");
+    running_->setToolTip(full.join('\n'));
+    running_->setVisible(!names.isEmpty());
     relayout();
 }
 
@@ -99,6 +122,10 @@ void OutputPanes::relayout() {
     int labelWidth = QFontMetrics(font()).horizontalAdvance(QString(15, QChar('0'))) + 4;
     statusLabel_->setGeometry(0, a.statusLabelTop, labelWidth, lh);
     status_->setGeometry(0, a.statusTop, w, a.statusHeight);
+    int runningWidth = std::max(0, w - labelWidth);
+    running_->setGeometry(labelWidth, a.statusLabelTop, runningWidth, lh);
+    running_->setText(
+        QFontMetrics(running_->font()).elidedText(runningText_, Qt::ElideRight, runningWidth));
     resultsLabel_->setGeometry(0, a.resultsLabelTop, labelWidth, lh);
     results_->setGeometry(0, a.resultsTop, w, a.resultsHeight);
 }

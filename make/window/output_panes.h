@@ -7,7 +7,9 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 class QLabel;
 
@@ -49,6 +51,10 @@ public:
     OutputField& status() { return *status_; }
     QLabel& resultsLabel() { return *resultsLabel_; }
     QLabel& statusLabel() { return *statusLabel_; }
+    // The line beside the Status label that names the jobs running now ("Running: a.o, b.o",
+    // each target by its file name; the full names in its tool tip); hidden when none runs.
+    QLabel& runningLine() { return *running_; }
+    void setRunning(const std::vector<std::string>& targets);
 
     SplitLayout& split() { return split_; }
     // Applies the split: label texts and the windows' places.
@@ -62,6 +68,8 @@ private:
     SplitLayout split_;
     QLabel* statusLabel_;
     QLabel* resultsLabel_;
+    QLabel* running_;
+    QString runningText_; // the whole line; the label shows what fits
     OutputField* status_;
     OutputField* results_;
 };

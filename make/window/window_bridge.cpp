@@ -67,11 +67,15 @@ void WindowBridge::drain() {
             }
         }
         // Appends that follow each other reach their field as one piece.
+        // Of running lists that follow each other only the last one counts.
         for (std::size_t i = 0; i < work.size(); ++i) {
             Request& r = work[i];
             if (r.kind == Kind::Status || r.kind == Kind::Results)
                 while (i + 1 < work.size() && work[i + 1].kind == r.kind)
                     r.text += work[++i].text;
+            if (r.kind == Kind::Running && i + 1 < work.size() &&
+                work[i + 1].kind == Kind::Running)
+                continue;
             perform(r);
         }
     }
@@ -106,6 +110,9 @@ void WindowBridge::perform(Request& r) {
     case Kind::RunEnded:
         gui_.runEnded();
         break;
+    case Kind::Running:
+        gui_.running(r.list);
+        break;
     case Kind::Fatal:
         gui_.fatal(r.caption, r.text);
         break;
@@ -120,7 +127,8 @@ void WindowBridge::perform(Request& r) {
         int value = 0;
         std::string text;
         if (r.kind == Kind::Box)
-            value = gui_.messageBox(r.text, r.caption, r.value);
+            value = r.done ? gui_.messageBoxUntil(r.text, r.caption, r.value, r.done)
+                           : gui_.messageBox(r.text, r.caption, r.value);
         else
             text = gui_.resultsText();
         std::lock_guard lock(r.answer->mutex);
@@ -169,6 +177,13 @@ int WindowBridge::messageBox(std::string_view text, std::string_view caption, in
     return ask(Request(Kind::Box, std::string(text), std::string(caption), style))->value;
 }
 
+int WindowBridge::messageBoxUntil(std::string_view text, std::string_view caption, int style,
+                                  const std::function<bool()>& done) {
+    Request request(Kind::Box, std::string(text), std::string(caption), style);
+    request.done = done;
+    return ask(std::move(request))->value;
+}
+
 void WindowBridge::alarm(Alarm kind) {
     post(Request(Kind::Alarm, {}, {}, static_cast<int>(kind)));
 }
@@ -183,6 +198,11 @@ void WindowBridge::runStarted() {
 }
 void WindowBridge::runEnded() {
     post(Request(Kind::RunEnded));
+}
+void WindowBridge::running(const std::vector<std::string>& targets) {
+    Request request(Kind::Running);
+    request.list = targets;
+    post(std::move(request));
 }
 void WindowBridge::fatal(std::string_view caption, std::string_view text) {
     post(Request(Kind::Fatal, std::string(text), std::string(caption)));

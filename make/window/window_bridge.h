@@ -5,9 +5,11 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class QObject;
 
@@ -32,11 +34,15 @@ public:
     void clearResults() override;
     std::string resultsText() override;
     int messageBox(std::string_view text, std::string_view caption, int style) override;
+    // `done` is asked on the GUI thread while the caller waits for the box.
+    int messageBoxUntil(std::string_view text, std::string_view caption, int style,
+                        const std::function<bool()>& done) override;
     void alarm(Alarm kind) override;
     void menusChanged() override;
     void busyChanged(bool busy) override;
     void runStarted() override;
     void runEnded() override;
+    void running(const std::vector<std::string>& targets) override;
     void fatal(std::string_view caption, std::string_view text) override;
     void closeAfterMake() override;
     void restoreWindow() override;
@@ -60,6 +66,7 @@ private:
         Busy,
         RunStarted,
         RunEnded,
+        Running,
         Fatal,
         CloseAfterMake,
         RestoreWindow,
@@ -78,6 +85,8 @@ private:
         std::string text;
         std::string caption;
         int value;
+        std::vector<std::string> list; // the running targets
+        std::function<bool()> done;    // a box's condition for closing by itself
         std::shared_ptr<Answer> answer; // set for the requests that wait
     };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <thread>
 
@@ -106,6 +107,43 @@ TEST_F(JobsTest, IndependentTargetsRunTogetherAndDependentsWait) {
     EXPECT_EQ(window.alarms, std::vector<anvil::Alarm>{anvil::Alarm::Note});
 }
 
+// The window hears which targets run now: the list grows as jobs start and shrinks as they
+// end, one job at a time, names only targets (not the text of an out), and ends empty. A
+// one-slot run tells nothing of the kind.
+TEST_F(JobsTest, TheWindowHearsWhichTargetsRunNow) {
+    const std::string a = dir.path() + "/a", b = dir.path() + "/b", c = dir.path() + "/c";
+    loadWithJobs("^workpath(.);\n"
+                 "^make(a, touch a.go\n" + awaitFile("b.go") + "touch a\n, 1){}\n"
+                 "^make(b, touch b.go\n" + awaitFile("a.go") + "touch b\n, 1){}\n"
+                 "^make(c, touch c\n, 0){ a; b; }\n"
+                 "^out{ echo out-ran\n}\n",
+                 3);
+    ASSERT_TRUE(engine->make(MakeMode::Update));
+    EXPECT_EQ(engine->lastExitCode(), 0) << window.results();
+    const auto& lists = window.runningLists;
+    ASSERT_FALSE(lists.empty());
+    EXPECT_TRUE(lists.back().empty());
+    // a and b start in text order and run together before c starts alone.
+    using List = std::vector<std::string>;
+    ASSERT_GE(lists.size(), 3u);
+    EXPECT_EQ(lists[0], List{a});
+    EXPECT_EQ(lists[1], (List{a, b}));
+    EXPECT_NE(std::find(lists.begin(), lists.end(), List{c}), lists.end());
+    for (std::size_t i = 1; i < lists.size(); ++i) {
+        const List& shorter = lists[i].size() < lists[i - 1].size() ? lists[i] : lists[i - 1];
+        const List& longer = lists[i].size() < lists[i - 1].size() ? lists[i - 1] : lists[i];
+        ASSERT_EQ(longer.size(), shorter.size() + 1) << "list " << i;
+        for (const std::string& target : shorter)
+            EXPECT_NE(std::find(longer.begin(), longer.end(), target), longer.end()) << i;
+    }
+
+    window.reset();
+    loadWithJobs("^workpath(.);\n^make(d, touch d\n, 1){}\n", 1);
+    ASSERT_TRUE(engine->make(MakeMode::Update));
+    EXPECT_NE(window.status().find("END *****   -> exit(0)"), std::string::npos);
+    EXPECT_TRUE(window.runningLists.empty());
+}
+
 // Texts of out, run and fileop and path changes keep their place: they wait for every job
 // before them, and jobs after them wait for them. Each job runs in the folder of the workpath
 // before it.
@@ -147,6 +185,8 @@ TEST_F(JobsTest, FirstFailureStopsNewJobsAndGivesItsStatus) {
     EXPECT_EQ(results.find("echo never"), std::string::npos) << results;
     EXPECT_NE(window.status().find("END *****   -> exit(7)"), std::string::npos);
     EXPECT_EQ(window.restores, 1);
+    ASSERT_FALSE(window.runningLists.empty());
+    EXPECT_TRUE(window.runningLists.back().empty()) << "the window still names a job";
 
     window.reset();
     ASSERT_TRUE(engine->make(MakeMode::Test));
@@ -190,6 +230,8 @@ TEST_F(JobsTest, InterruptStopsEveryJobAndItsChildren) {
     stopper.join();
     EXPECT_TRUE(engine->aborted());
     EXPECT_EQ(window.results().find("never"), std::string::npos);
+    ASSERT_FALSE(window.runningLists.empty());
+    EXPECT_TRUE(window.runningLists.back().empty()) << "the window still names a job";
     for (const char* name : {"a.pid", "b.pid"}) {
         pid_t pid = std::stoi(readFile(dir.file(name)));
         // Gone, or a zombie waiting for whoever adopted it.

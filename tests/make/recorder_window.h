@@ -57,6 +57,10 @@ public:
         fatalCaption = caption;
         fatalText = text;
     }
+    void running(const std::vector<std::string>& targets) override {
+        std::lock_guard lock(mutex_);
+        runningLists.push_back(targets);
+    }
     void closeAfterMake() override { ++closes; }
     void restoreWindow() override { ++restores; }
 
@@ -76,11 +80,13 @@ public:
         boxes.clear();
         alarms.clear();
         busyChanges.clear();
+        runningLists.clear();
     }
 
     std::vector<Box> boxes;
     std::vector<anvil::Alarm> alarms;
     std::vector<bool> busyChanges;
+    std::vector<std::vector<std::string>> runningLists; // each list of running targets shown
     std::string fatalCaption;
     std::string fatalText;
     int menuRebuilds = 0;

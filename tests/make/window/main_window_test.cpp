@@ -19,16 +19,20 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 
 #include <unistd.h>
@@ -616,6 +620,125 @@ TEST_F(MainWindowTest, BackupFromTheWindowThenRestoreTheChosenFile) {
     EXPECT_EQ(saved.verifyFlags & (anvil::verify::BackupTest | anvil::verify::BackupVerify),
               anvil::verify::BackupVerify);
     EXPECT_EQ(saved.verifyFlags & anvil::verify::RestoreSelection, 0x80);
+}
+
+// Commands that wait (about 20 s at most, so a fault fails instead of hanging) for `name` in
+// the make file's folder.
+std::string awaitFile(const std::string& name) {
+    return "i=0\n\"while [ ! -e " + name + " ] && [ $i -lt 400 ]\"\ndo sleep 0.05\n"
+           "\"i=$((i+1))\"\ndone\n\"test -e " + name + " || exit 4\"\n";
+}
+
+// With two job slots the line beside the Status label names the targets running now; it goes
+// when the run ends, and the Status window keeps the history of starts.
+TEST_F(MainWindowTest, TheStatusLabelLineNamesTheJobsRunningNow) {
+    auto window = open("^workpath(.);\n"
+                       "^make(first.o, " + awaitFile("go") + " touch first.o\n, 1){}\n"
+                       "^make(second.o, " + awaitFile("go") + " touch second.o\n, 1){}\n",
+                       {"-J2"});
+    QLabel& line = window->panes().runningLine();
+    EXPECT_TRUE(line.isHidden());
+    window->command(menu::Make);
+    ASSERT_TRUE(waitUntil([&] { return line.text() == "Running: first.o, second.o"; }))
+        << line.text().toStdString();
+    EXPECT_TRUE(line.isVisible());
+    EXPECT_EQ(line.toolTip().toStdString(), dir.file("first.o") + "\n" + dir.file("second.o"));
+    EXPECT_EQ(line.y(), window->panes().statusLabel().y()) << "it shares the Status label's row";
+    dir.write("go", "");
+    idle(*window);
+    EXPECT_TRUE(line.isHidden());
+    EXPECT_TRUE(line.text().isEmpty());
+    std::string status = text(window->panes().status());
+    for (const char* target : {"first.o", "second.o"})
+        EXPECT_NE(status.find("Running     -> " + dir.file(target) + "\n"), std::string::npos)
+            << status;
+    EXPECT_NE(status.find("END *****   -> exit(0)"), std::string::npos) << status;
+}
+
+// The box asking for the next disk closes by itself when another medium comes to the archive
+// path (here a symbolic link pointed at another folder) or the work is stopped, and still
+// closes on OK. Each step is what the user does while one box is open.
+TEST_F(MainWindowTest, TheDiskBoxClosesWhenTheNextMediumArrives) {
+    testing_support::TempDir media;
+    const std::string link = media.file("disk");
+    auto insert = [&](int n) {
+        std::string medium = media.file("media" + std::to_string(n));
+        std::filesystem::create_directories(medium);
+        std::string next = link + ".new";
+        ::unlink(next.c_str());
+        ASSERT_EQ(::symlink(medium.c_str(), next.c_str()), 0);
+        ASSERT_EQ(::rename(next.c_str(), link.c_str()), 0);
+    };
+    insert(1);
+    // Two files that do not fit one disk together.
+    dir.write("one.c", std::string(6000, '1'));
+    dir.write("two.c", std::string(6000, '2'));
+    ::setenv("ANVIL_DISK_SIZE", "20000", 1);
+    auto window = open("^projectroot(" + dir.path() + ");\n^files{ one.c; two.c; }\n");
+    ::unsetenv("ANVIL_DISK_SIZE");
+
+    enum class Step { Insert1, Insert2, PressOk, Stop };
+    // Runs a backup, takes one step per disk box and returns each box's text and how it closed.
+    auto backup = [&](std::vector<Step> steps) {
+        std::vector<std::string> boxes;
+        QPointer<QMessageBox> open;
+        bool pressed = false;
+        int waited = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (open) {
+                // A box left open long after its step is pressed, so the test ends.
+                if (!pressed && ++waited > 1000) {
+                    boxes.back() += " (left open)";
+                    pressed = true;
+                    open->button(QMessageBox::Ok)->click();
+                }
+                return;
+            }
+            if (!boxes.empty() && boxes.back().back() != ')')
+                boxes.back() += pressed ? " (pressed)" : " (closed by itself)";
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            open = box;
+            pressed = false;
+            waited = 0;
+            boxes.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
+            if (steps.empty()) return;
+            Step step = steps.front();
+            steps.erase(steps.begin());
+            if (step == Step::Insert1) insert(1);
+            if (step == Step::Insert2) insert(2);
+            if (step == Step::Stop) window->archive().interrupt();
+            if (step == Step::PressOk) {
+                pressed = true;
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        poll.start(10);
+        whenModalShows([&](QWidget& dialog) {
+            archiveChild<QLineEdit>(dialog, "3103").setText(QString::fromStdString(link));
+            archiveChild<QCheckBox>(dialog, "3104").setChecked(false); // copy, not test
+            archiveChild<QPushButton>(dialog, "1").click();
+        });
+        window->command(menu::Backup);
+        idle(*window);
+        EXPECT_TRUE(waitUntil([&] { return !open; }));
+        waitUntil([&] { return false; }, 30); // the last box's end is noted
+        return boxes;
+    };
+    const std::string ask1 = "Load a disk: Please insert disk 1 of your archive";
+    const std::string ask2 = "Load a disk: Please insert disk 2 of your archive";
+
+    EXPECT_EQ(backup({Step::Stop}), std::vector<std::string>{ask2 + " (closed by itself)"});
+    EXPECT_EQ(window->archive().running(), false);
+
+    EXPECT_EQ(backup({Step::Insert2, Step::PressOk, Step::Insert1}),
+              (std::vector<std::string>{ask2 + " (closed by itself)", ask1 + " (pressed)",
+                                        ask1 + " (closed by itself)"}));
+    std::string status = text(window->panes().status());
+    EXPECT_NE(status.find("End -> Backup finished:- " + link), std::string::npos) << status;
+    EXPECT_EQ(readFile(media.file("media1") + "/one.c"), std::string(6000, '1'));
+    EXPECT_EQ(readFile(media.file("media2") + "/two.c"), std::string(6000, '2'));
 }
 
 // Help: every panel the window can open, from a menu item (F1), a dialog's Help button or the

@@ -92,6 +92,8 @@ int batchDiskWait() {
     return static_cast<int>(std::min(environmentNumber("ANVIL_DISK_WAIT", 60), 86400ull));
 }
 
-std::uint64_t archiveDiskSize() { return environmentNumber("ANVIL_DISK_SIZE", 0); }
+std::uint64_t archiveDiskSize() {
+    return environmentNumber("ANVIL_DISK_SIZE", 0);
+}
 
 } // namespace anvil

@@ -51,8 +51,7 @@ void setFlag(std::uint8_t& flags, std::uint8_t bit, bool on) {
 
 ArchiveCommands::ArchiveCommands(ArchiveContext context)
     : context_(std::move(context)), disk_(archiveDiskSize()),
-      archiveWindow_(context_.window, 0, stop_),
-      archive_(disk_, archiveWindow_) {}
+      archiveWindow_(context_.window, 0, stop_), archive_(disk_, archiveWindow_) {}
 
 void ArchiveCommands::backup(QWidget* parent) {
     BackupDialog dialog(*this, parent);

@@ -70,7 +70,8 @@ is greyed while nothing is selected and while a make or a run is busy.</p>)"},
 archive on one or more disks and back. These commands are ignored while Anvil is busy.</p>)"},
     {301, "Backup", R"(<p>Copies the project's files to the archive folder you enter (a disk is
 whatever is mounted there, or the folder itself). Files below the project root keep their place
-below the archive folder. When a disk is full you are asked for the next one; at the end disk 1
+below the archive folder. When a disk is full you are asked for the next one: the box closes by
+itself once another medium is at the archive folder (or press OK when it is); at the end disk 1
 is asked for again, to receive the list of every file. <b>Test</b> only reports what would be
 copied; <b>Verify</b> reads every copy back; <b>Updated only</b> copies only files newer than
 their archived copy. <b>Source files only</b> backs up what the make file's targets are made
@@ -130,7 +131,7 @@ every target it depends on in this make has been built; <code>workpath</code> an
 <code>filepath</code> changes and the texts of <code>out</code>, <code>run</code> and
 <code>fileop</code> keep their place, everything before them ending first. Each job's output
 reaches the Results whole, in the order the jobs end, and the Status names each target as it
-starts. The first failing job stops new ones from starting; those running finish; Esc stops
+starts; beside the Status label a line names the targets running now. The first failing job stops new ones from starting; those running finish; Esc stops
 them all. The number is kept in the user profile (<code>~/.config/westholm/user.ini</code>);
 <code>-J</code> on the command line wins over it for that run. A compiler wrapped by distcc
 (<code>cc = distcc cc;</code>) spreads the jobs over other machines: see "Parallel makes" and

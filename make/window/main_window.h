@@ -124,9 +124,7 @@ public:
     void busyChanged(bool) override {}
     void runStarted() override;
     void runEnded() override;
-    void running(const std::vector<std::string>& targets) override {
-        panes_->setRunning(targets);
-    }
+    void running(const std::vector<std::string>& targets) override { panes_->setRunning(targets); }
     void fatal(std::string_view caption, std::string_view text) override;
     void closeAfterMake() override { closeAfterMake_ = true; }
     void restoreWindow() override;

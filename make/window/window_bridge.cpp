@@ -73,8 +73,7 @@ void WindowBridge::drain() {
             if (r.kind == Kind::Status || r.kind == Kind::Results)
                 while (i + 1 < work.size() && work[i + 1].kind == r.kind)
                     r.text += work[++i].text;
-            if (r.kind == Kind::Running && i + 1 < work.size() &&
-                work[i + 1].kind == Kind::Running)
+            if (r.kind == Kind::Running && i + 1 < work.size() && work[i + 1].kind == Kind::Running)
                 continue;
             perform(r);
         }

@@ -85,8 +85,8 @@ private:
         std::string text;
         std::string caption;
         int value;
-        std::vector<std::string> list; // the running targets
-        std::function<bool()> done;    // a box's condition for closing by itself
+        std::vector<std::string> list;  // the running targets
+        std::function<bool()> done;     // a box's condition for closing by itself
         std::shared_ptr<Answer> answer; // set for the requests that wait
     };
 

@@ -77,6 +77,12 @@ protected:
                "' ] && [ $i -lt 400 ]\"\ndo sleep 0.05\n\"i=$((i+1))\"\ndone\n\"test -e '" +
                dir.path() + "/" + name + "' || exit 4\"\n";
     }
+    // Targets a and b that each wait until the other has started, so neither gets past that
+    // unless both run at once; then a runs `aThen` and b `bThen`.
+    std::string meetingTargets(const std::string& aThen, const std::string& bThen) const {
+        return "^make(a, touch a.go\n" + awaitFile("b.go") + aThen + ", 1){}\n" +
+               "^make(b, touch b.go\n" + awaitFile("a.go") + bThen + ", 1){}\n";
+    }
 };
 
 // Two independent targets run at once (each waits for a file the other writes, which only
@@ -84,11 +90,9 @@ protected:
 // output, with its command lines as a run shows them, arrives whole.
 TEST_F(JobsTest, IndependentTargetsRunTogetherAndDependentsWait) {
     const std::string folder = dir.path();
-    loadWithJobs("^workpath(.);\n"
-                 "^make(a, touch a.go\n" + awaitFile("b.go") +
-                     "@echo a-one\n echo a-two\n touch a\n, 1){}\n"
-                     "^make(b, touch b.go\n" + awaitFile("a.go") +
-                     "@echo b-one\n echo b-two\n touch b\n, 1){}\n"
+    loadWithJobs("^workpath(.);\n" +
+                     meetingTargets("@echo a-one\n echo a-two\n touch a\n",
+                                    "@echo b-one\n echo b-two\n touch b\n") +
                      "^make(c, \"test -e a && test -e b || exit 9\"\n echo c-ran\n, 0){ a; b; }\n",
                  2);
     ASSERT_TRUE(engine->make(MakeMode::Update));
@@ -112,11 +116,9 @@ TEST_F(JobsTest, IndependentTargetsRunTogetherAndDependentsWait) {
 // one-slot run tells nothing of the kind.
 TEST_F(JobsTest, TheWindowHearsWhichTargetsRunNow) {
     const std::string a = dir.path() + "/a", b = dir.path() + "/b", c = dir.path() + "/c";
-    loadWithJobs("^workpath(.);\n"
-                 "^make(a, touch a.go\n" + awaitFile("b.go") + "touch a\n, 1){}\n"
-                 "^make(b, touch b.go\n" + awaitFile("a.go") + "touch b\n, 1){}\n"
-                 "^make(c, touch c\n, 0){ a; b; }\n"
-                 "^out{ echo out-ran\n}\n",
+    loadWithJobs("^workpath(.);\n" + meetingTargets("touch a\n", "touch b\n") +
+                     "^make(c, touch c\n, 0){ a; b; }\n"
+                     "^out{ echo out-ran\n}\n",
                  3);
     ASSERT_TRUE(engine->make(MakeMode::Update));
     EXPECT_EQ(engine->lastExitCode(), 0) << window.results();
@@ -172,11 +174,9 @@ TEST_F(JobsTest, SequencePointsKeepTextOrderAndWorkPaths) {
 // The first failure stops new jobs; the running ones finish and are shown; the run's status is
 // the failing job's. A test make under jobs still writes the one command text.
 TEST_F(JobsTest, FirstFailureStopsNewJobsAndGivesItsStatus) {
-    loadWithJobs("^workpath(.);\n"
-                 "^make(a, touch a.go\n" + awaitFile("b.go") + "exit 7\n, 1){}\n"
-                 "^make(b, touch b.go\n" + awaitFile("a.go") + "sleep 0.3\n echo b-finished\n"
-                 ", 1){}\n"
-                 "^out{ echo never\n}\n",
+    loadWithJobs("^workpath(.);\n" +
+                     meetingTargets("exit 7\n", "sleep 0.3\n echo b-finished\n") +
+                     "^out{ echo never\n}\n",
                  2);
     ASSERT_TRUE(engine->make(MakeMode::Update));
     EXPECT_EQ(engine->lastExitCode(), 7);

@@ -88,6 +88,8 @@ OutputPanes::OutputPanes(QWidget* parent)
       running_(new QLabel(this)), status_(new OutputField(kStatusId, this)),
       results_(new OutputField(kResultsId, this)) {
     running_->setObjectName("running");
+    // Target names are the user's: a "<b>" in one is shown, never taken as markup.
+    running_->setTextFormat(Qt::PlainText);
     running_->hide();
     relayout();
 }
@@ -103,7 +105,11 @@ void OutputPanes::setRunning(const std::vector<std::string>& targets) {
         full << common::qtText(target);
     }
     runningText_ = names.isEmpty() ? QString() : "Running: " + names.join(", ");
-    running_->setToolTip(full.join('\n'));
+    // A tool tip has no plain-text switch: the names go in as escaped rich text.
+    running_->setToolTip(full.isEmpty() ? QString()
+                                        : "<p style='white-space:pre'>" +
+                                              full.join('\n').toHtmlEscaped().replace('\n', "<br>") +
+                                              "</p>");
     running_->setVisible(!names.isEmpty());
     relayout();
 }

@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -632,24 +633,28 @@ std::string awaitFile(const std::string& name) {
 // With two job slots the line beside the Status label names the targets running now; it goes
 // when the run ends, and the Status window keeps the history of starts.
 TEST_F(MainWindowTest, TheStatusLabelLineNamesTheJobsRunningNow) {
-    auto window = open("^workpath(.);\n"
-                       "^make(first.o, " + awaitFile("go") + " touch first.o\n, 1){}\n"
-                       "^make(second.o, " + awaitFile("go") + " touch second.o\n, 1){}\n",
+    // The second name would be markup if the line took it as such.
+    auto window = open("^workpath(.);\n^make(first.o, " + awaitFile("go") + ", 1){}\n" +
+                           "^make(<b>second.o, " + awaitFile("go") + ", 1){}\n",
                        {"-J2"});
     QLabel& line = window->panes().runningLine();
     EXPECT_TRUE(line.isHidden());
     window->command(menu::Make);
-    ASSERT_TRUE(waitUntil([&] { return line.text() == "Running: first.o, second.o"; }))
+    ASSERT_TRUE(waitUntil([&] { return line.text() == "Running: first.o, <b>second.o"; }))
         << line.text().toStdString();
     EXPECT_TRUE(line.isVisible());
-    EXPECT_EQ(line.toolTip().toStdString(), dir.file("first.o") + "\n" + dir.file("second.o"));
+    EXPECT_EQ(line.textFormat(), Qt::PlainText);
+    QTextDocument tip;
+    tip.setHtml(line.toolTip());
+    EXPECT_EQ(tip.toPlainText().toStdString(),
+              dir.file("first.o") + "\n" + dir.file("<b>second.o"));
     EXPECT_EQ(line.y(), window->panes().statusLabel().y()) << "it shares the Status label's row";
     dir.write("go", "");
     idle(*window);
     EXPECT_TRUE(line.isHidden());
     EXPECT_TRUE(line.text().isEmpty());
     std::string status = text(window->panes().status());
-    for (const char* target : {"first.o", "second.o"})
+    for (const char* target : {"first.o", "<b>second.o"})
         EXPECT_NE(status.find("Running     -> " + dir.file(target) + "\n"), std::string::npos)
             << status;
     EXPECT_NE(status.find("END *****   -> exit(0)"), std::string::npos) << status;

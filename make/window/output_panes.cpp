@@ -106,10 +106,10 @@ void OutputPanes::setRunning(const std::vector<std::string>& targets) {
     }
     runningText_ = names.isEmpty() ? QString() : "Running: " + names.join(", ");
     // A tool tip has no plain-text switch: the names go in as escaped rich text.
-    running_->setToolTip(full.isEmpty() ? QString()
-                                        : "<p style='white-space:pre'>" +
-                                              full.join('\n').toHtmlEscaped().replace('\n', "<br>") +
-                                              "</p>");
+    running_->setToolTip(full.isEmpty()
+                             ? QString()
+                             : "<p style='white-space:pre'>" +
+                                   full.join('\n').toHtmlEscaped().replace('\n', "<br>") + "</p>");
     running_->setVisible(!names.isEmpty());
     relayout();
 }

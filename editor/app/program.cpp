@@ -2,6 +2,7 @@
 // posted to it, and the event loop until the window has closed.
 #include "editor/app/program.h"
 
+#include "common/dialog_placement.h"
 #include "common/message_boxes.h"
 #include "editor/app/icons.h"
 #include "editor/app/main_window.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -79,7 +79,7 @@ int runQuillet(int argc, char** argv) {
         window.close();
     });
     if (!options.hidden) window.show();
-    QTimer::singleShot(0, &window, [&window] { window.startUp(); });
+    common::startWhenShown(window, [&window] { window.startUp(); });
     QApplication::exec();
     return 0;
 }

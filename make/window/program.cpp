@@ -2,6 +2,7 @@
 // current folder), then the main window.
 #include "make/window/program.h"
 
+#include "common/dialog_placement.h"
 #include "make/front/batch_front.h"
 #include "make/front/start.h"
 #include "make/window/icons.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
-#include <QTimer>
 
 namespace anvil {
 
@@ -41,7 +41,7 @@ int runWindow(const CommandLine& line, const std::string& runPath, char* program
         window.closeForExitSignal();
     });
     window.show();
-    QTimer::singleShot(0, &window, [&window] { window.start(); });
+    common::startWhenShown(window, [&window] { window.start(); });
     QApplication::exec();
     return window.exitCode();
 }

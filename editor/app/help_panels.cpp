@@ -249,7 +249,8 @@ settings</b>) keep those dialogs' settings from being changed. <b>Ok</b> keeps a
 choices, <b>Cancel</b> leaves them.</p>)"},
     {507, "Script path", R"(<p>The <b>Startup script path and file</b>: the full path of the
 start-up script that runs when Quillet starts (by default
-<code>~/.config/quillet/MAIN.SCR</code>). Its folder is the script folder: it holds
+<code>~/.config/quillet/MAIN.SCR</code>), beginning with <code>/</code> and naming a file, not
+a folder. Its folder is the script folder: it holds
 <code>quillet.ini</code> and the scripts, and every script name without a leading
 <code>/</code> is looked for there. <b>Ok</b> keeps the new path for every later script (it
 does not run the script now); <b>Cancel</b> leaves it. With <b>Lock Script path dialog</b>

@@ -1,6 +1,7 @@
 // The settings dialogs over the engine's settings views and accept functions.
 #include "editor/app/settings_windows.h"
 
+#include "common/message_boxes.h"
 #include "editor/app/help_panels.h"
 #include "editor/core/editor.h"
 #include "editor/core/settings_word.h"
@@ -37,17 +38,29 @@ QLineEdit* addField(QWidget* parent, QBoxLayout& layout, std::string_view label,
     return field;
 }
 
-// The script path dialog's controls; `accepted` takes the field's text.
+constexpr const char* kScriptPathCaption = "Set Script Startup Path and File";
+
+// The script path dialog's controls; `accepted` takes the field's text. A path that cannot be
+// the start-up script's is shown in a box and the dialog stays open.
 std::optional<std::string> scriptPathForm(QWidget* parent, const std::string& field, bool enabled,
                                           const std::function<bool(const std::string&)>& accepted,
                                           const HelpShower& help) {
-    FormDialog dialog(parent, kScriptPathDialog, "Set Script Startup Path and File");
+    FormDialog dialog(parent, kScriptPathDialog, kScriptPathCaption);
     QLineEdit* path =
         addField(&dialog, dialog.body(), "Startup script ~path and file:", kScriptPathField, field,
                  static_cast<int>(kLongestScriptPath));
     path->setMinimumWidth(360);
     path->setEnabled(enabled);
-    QPushButton* ok = dialog.addOk([&] { return !accepted || accepted(stdText(path->text())); });
+    QPushButton* ok = dialog.addOk([&] {
+        const std::string text = stdText(path->text());
+        if (std::string fault = scriptPathFault(text); !fault.empty()) {
+            common::messageBox(&dialog, kScriptPathCaption, fault,
+                               mb::Ok | mb::Warning);
+            path->setFocus();
+            return false;
+        }
+        return !accepted || accepted(text);
+    });
     ok->setEnabled(enabled);
     dialog.addCancel();
     dialog.addHelp(help, kScriptPathHelp);

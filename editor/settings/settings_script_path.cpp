@@ -23,6 +23,18 @@ std::string scriptDirectoryOf(std::string_view scriptPath) {
     return std::string(scriptPath.substr(0, slash));
 }
 
+std::string scriptPathFault(std::string_view path) {
+    if (path.empty() || path.front() != '/')
+        return "The start-up script path must be a full path, beginning with /";
+    if (path.size() > kLongestScriptPath) return "The start-up script path is too long";
+    platform::FileInfo info;
+    if (path.back() == '/' ||
+        (platform::queryPathInfo(std::string(path), info) == platform::rc::NoError &&
+         (info.attributes & platform::attr::Directory) != 0))
+        return std::string(path) + " is a folder: name the start-up script in it";
+    return {};
+}
+
 std::string resolveScriptName(std::string_view scriptDirectory, std::string_view name) {
     std::string path = platform::resolvePath(scriptDirectory, name);
     if (path.size() > kLongestScriptPath) return {};

@@ -23,6 +23,11 @@ std::string scriptDirectoryOf(std::string_view scriptPath);
 // so a cut name can never name another script).
 std::string resolveScriptName(std::string_view scriptDirectory, std::string_view name);
 
+// Why a start-up script path typed into its dialog cannot be taken, or "" when it can: it must
+// be a full path (the profile keeps it for starts from any folder) that names a file, not a
+// folder.
+std::string scriptPathFault(std::string_view path);
+
 struct StartOptions;
 
 // The script the program start runs, in the window and in batch mode alike: the -S script

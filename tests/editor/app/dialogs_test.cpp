@@ -36,6 +36,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <filesystem>
+
 #include <sys/xattr.h>
 
 namespace {
@@ -89,6 +91,38 @@ TEST_F(DialogTest, LabelsWithAMnemonicNameTheirField) {
         settle();
         EXPECT_GT(labels, 0);
     }
+}
+
+// The start-up script path is taken only as a full path to a file: anything else is explained
+// in a box and the dialog stays open with what was typed.
+TEST_F(DialogTest, TheScriptPathDialogKeepsAPathThatCannotBeTheScripts) {
+    std::filesystem::create_directories(dir.file("scripts"));
+    const std::string wanted = dir.file("scripts/MAIN.SCR");
+    std::vector<std::string> fields; // the field after each refused OK
+    testing_support::whenModalShows([&](QWidget& dialog) {
+        for (const std::string& typed : {std::string("MAIN.SCR"), dir.file("scripts"), wanted}) {
+            auto* field = control<QLineEdit>(dialog, quillet::app::kScriptPathField);
+            field->setText(QString::fromStdString(typed));
+            control<QPushButton>(dialog, 1)->click();
+            if (dialog.isVisible()) fields.push_back(field->text().toStdString());
+        }
+    });
+    EXPECT_EQ(quillet::app::askStartupScriptPath(nullptr, "/x/MAIN.SCR", {}), wanted);
+    EXPECT_EQ(fields, (std::vector<std::string>{"MAIN.SCR", dir.file("scripts")}));
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_NE(boxes.boxes[0].find("must be a full path"), std::string::npos) << boxes.boxes[0];
+    EXPECT_NE(boxes.boxes[1].find("is a folder"), std::string::npos) << boxes.boxes[1];
+
+    // Options > Script path keeps its old path on a refused one.
+    auto window = openText("x|");
+    const std::string before = window->settingsStore().settings().scriptPath;
+    fillIn(*window, cmd::ScriptPath, [](QWidget& d) {
+        control<QLineEdit>(d, quillet::app::kScriptPathField)->setText("relative/MAIN.SCR");
+        control<QPushButton>(d, 1)->click();
+        EXPECT_TRUE(d.isVisible());
+        static_cast<QDialog&>(d).reject();
+    });
+    EXPECT_EQ(window->settingsStore().settings().scriptPath, before);
 }
 
 TEST_F(DialogTest, SettingsRoundTripThroughTheProfile) {

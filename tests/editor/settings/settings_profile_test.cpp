@@ -419,6 +419,36 @@ TEST(ScriptPath, DirectoriesAndScriptNames) {
               std::string(std::getenv("XDG_CONFIG_HOME")) + "/quillet/MAIN.SCR");
 }
 
+// The dialogs take a start-up script path only when it is a full path naming no folder: a
+// relative one would be read against whatever folder a later start runs in, and a folder taken
+// as the script directory and the script at once.
+TEST(ScriptPath, OnlyAFullPathToAFileIsTaken) {
+    testing_support::TempDir dir;
+    std::filesystem::create_directories(dir.file("scripts"));
+    struct Case {
+        std::string path;
+        const char* fault; // a part of the message; nullptr when the path is taken
+    };
+    const Case cases[] = {
+        {dir.file("scripts/MAIN.SCR"), nullptr},  // need not exist yet
+        {"/no such folder/MAIN.SCR", nullptr},   // is reported when it is used
+        {"MAIN.SCR", "must be a full path"},
+        {"~/quillet/MAIN.SCR", "must be a full path"},
+        {"", "must be a full path"},
+        {dir.file("scripts"), "is a folder"},
+        {dir.file("scripts") + "/", "is a folder"},
+        {"/" + std::string(kLongestScriptPath, 'a'), "too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string fault = scriptPathFault(c.path);
+        if (!c.fault)
+            EXPECT_EQ(fault, "");
+        else
+            EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+}
+
 // The "PDF file" queue's default file: in the documents folder that user-dirs.dirs names, else
 // in ~/Documents, else in the home folder, whichever exists first.
 TEST(PrintPdfDefault, TheDocumentsFolderWhenThereIsOne) {

@@ -1,4 +1,5 @@
-// Centring a window on its screen's available area (the desktop's panels left free).
+// Centring a window on its screen's available area (the desktop's panels left free), and
+// starting a main window's work once the window is on the screen.
 #include "common/dialog_placement.h"
 
 #include <QEvent>

@@ -54,8 +54,7 @@ std::optional<std::string> scriptPathForm(QWidget* parent, const std::string& fi
     QPushButton* ok = dialog.addOk([&] {
         const std::string text = stdText(path->text());
         if (std::string fault = scriptPathFault(text); !fault.empty()) {
-            common::messageBox(&dialog, kScriptPathCaption, fault,
-                               mb::Ok | mb::Warning);
+            common::messageBox(&dialog, kScriptPathCaption, fault, mb::Ok | mb::Warning);
             path->setFocus();
             return false;
         }

@@ -94,6 +94,17 @@ std::size_t countCharacters(TextEncoding encoding, const char* text, std::size_t
     if (encoding == TextEncoding::Cp850) return n;
     std::size_t count = 0, i = 0;
     while (i < n) {
+        // ASCII is a character a byte: eight at a time, the sequences looked at where they are.
+        for (std::uint64_t word; n - i >= 8; i += 8, count += 8) {
+            std::memcpy(&word, text + i, sizeof word);
+            if (word & 0x8080808080808080ull) break;
+        }
+        if (i == n) break;
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            ++count;
+            continue;
+        }
         const int length = platform::utf8SequenceLength(text + i, n - i);
         i += length > 0 ? static_cast<std::size_t>(length) : 1;
         ++count;

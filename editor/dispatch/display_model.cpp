@@ -11,6 +11,8 @@
 #include "editor/dispatch/status_line.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace quillet {
 
@@ -25,14 +27,15 @@ struct Cell {
     char32_t glyph = ' ';
 };
 
-// Walks the characters of the line starting at `p` in display order, handing each to `visit`
-// until it returns false; returns where the walk stopped (the line's CR, a stray LF or the EOF
-// character, unless `visit` stopped it earlier).
-template <class Visit> Offset walkLine(const Editor& ed, Offset p, Visit&& visit) {
+// Walks the characters of the line from `p` (a character of the line at display column
+// `column`) in display order, handing each to `visit` until it returns false; returns where the
+// walk stopped (the line's CR, a stray LF or the EOF character, unless `visit` stopped it
+// earlier).
+template <class Visit>
+Offset walkLine(const Editor& ed, Offset p, Visit&& visit, std::uint32_t column = 0) {
     const TextBuffer& b = ed.buf();
     const Offset last = b.length - 1;
     const TextEncoding encoding = ed.encoding();
-    std::uint32_t column = 0;
     while (p < last) {
         char c = b.text.byteAt(p);
         if (c == kCr || c == kLf) break;
@@ -54,15 +57,75 @@ template <class Visit> Offset walkLine(const Editor& ed, Offset p, Visit&& visit
     return p;
 }
 
-// The display column at the end of the line starting at `lineStart` (where its line-end cell
-// is drawn), or at `stop` when that comes first.
-std::uint32_t columnAt(const Editor& ed, Offset lineStart, Offset stop) {
-    std::uint32_t column = 0;
-    walkLine(ed, lineStart, [&](const Cell& cell) {
-        if (cell.offset >= stop) return false;
-        column = cell.column + cell.width;
-        return true;
-    });
+// True when the eight bytes at `bytes` are all printable ASCII or DEL (0x20 to 0x7F).
+bool printableAscii(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    // A byte below 0x20 borrows into its high bit; a byte of 0x80 or more has it already.
+    return ((word - kOnes * 0x20) & ~word & kHighs) == 0 && (word & kHighs) == 0;
+}
+
+// Steps from `p` (a character of a line, at display column `column`) over the characters that
+// lie wholly left of display column `untilColumn` and start before `stop`, without looking up
+// their glyphs: the stretch of a long line left of the window, or before the cursor, costs a
+// byte test each instead of a glyph walk, so a key at the end of a line of megabytes stays
+// cheap. Stops at the line's end; the cells counted are those walkLine would give.
+void stepOver(const Editor& ed, Offset& p, std::uint32_t& column, std::uint32_t untilColumn,
+              Offset stop) {
+    const TextBuffer& b = ed.buf();
+    const Offset end = std::min(stop, b.length - 1);
+    const bool singleBytes = ed.encoding() == TextEncoding::Cp850;
+    while (p < end && column < untilColumn) {
+        // The bytes up to `end` that lie together in the region (the gap may split the rest).
+        const BufferText::Parts parts = b.text.parts(p, end);
+        const char* bytes = parts.first;
+        Offset i = 0;
+        for (; i < parts.firstSize; ++i) {
+            // Eight printable ASCII bytes at a time: a byte and a cell each.
+            while (parts.firstSize - i >= 8 && untilColumn - column >= 8 &&
+                   printableAscii(bytes + i)) {
+                i += 8;
+                column += 8;
+            }
+            if (i == parts.firstSize) break;
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            if (c == kCr || c == kLf) {
+                p += i;
+                return;
+            }
+            if (c >= 0x80 && !singleBytes) break; // a UTF-8 character: its length below
+            const std::uint32_t width = c == kTab && ed.expandTabs ? tabStepAfter(ed, column) : 1;
+            if (column + width > untilColumn) {
+                p += i;
+                return;
+            }
+            column += width;
+        }
+        p += i;
+        if (i == parts.firstSize) continue;
+        // One UTF-8 character (perhaps across the gap), one cell, as long as the walk takes it.
+        if (column + 1 > untilColumn) return;
+        const BufferText::Near n = b.text.near(p, b.length);
+        p += glyphAt(ed.encoding(), n.text, p - n.origin, b.length - 1 - n.origin).bytes;
+        ++column;
+    }
+}
+
+// The display column at the end of the line from `from` (a character of the line at display
+// column `column`, by default the line's start) where its line-end cell is drawn, or at `stop`
+// when that comes first.
+std::uint32_t columnAt(const Editor& ed, Offset from, Offset stop, std::uint32_t column = 0) {
+    Offset p = from;
+    stepOver(ed, p, column, std::numeric_limits<std::uint32_t>::max(), stop);
+    walkLine(
+        ed, p,
+        [&](const Cell& cell) {
+            if (cell.offset >= stop) return false;
+            column = cell.column + cell.width;
+            return true;
+        },
+        column);
     return column;
 }
 
@@ -182,13 +245,21 @@ DisplayFrame layoutFrame(const Editor& ed, const CellMetrics& m, bool hasFocus) 
         row.start = p;
         row.marked = markedLine(ed, line);
         RowBuilder builder(row, b.leftColumn, cells);
-        std::uint32_t endColumn = 0;
-        Offset end = walkLine(ed, p, [&](const Cell& cell) {
-            if (builder.beyondView(cell.column)) return false;
-            builder.add(cell.column, cell.width, cell.glyph, inBlock(cell.offset), cell.offset);
-            endColumn = cell.column + cell.width;
-            return true;
-        });
+        // What lies left of the window is only counted.
+        Offset from = p;
+        std::uint32_t fromColumn = 0;
+        stepOver(ed, from, fromColumn, b.leftColumn, b.length - 1);
+        std::uint32_t endColumn = fromColumn;
+        Offset end = walkLine(
+            ed, from,
+            [&](const Cell& cell) {
+                if (builder.beyondView(cell.column)) return false;
+                builder.add(cell.column, cell.width, cell.glyph, inBlock(cell.offset),
+                            cell.offset);
+                endColumn = cell.column + cell.width;
+                return true;
+            },
+            fromColumn);
         if (end < b.length - 1 && b.text.byteAt(end) != kCr && b.text.byteAt(end) != kLf) {
             // The rest of a long line lies right of the window.
             end = lineEndFrom(b.text, end, b.length);
@@ -199,7 +270,9 @@ DisplayFrame layoutFrame(const Editor& ed, const CellMetrics& m, bool hasFocus) 
         }
         if (b.cursor >= p && b.cursor <= end) {
             CursorShape& c = frame.cursor;
-            std::uint32_t column = columnAt(ed, p, b.cursor);
+            // Counted on from the window's first cell unless the cursor lies left of it.
+            const bool past = b.cursor >= from;
+            std::uint32_t column = columnAt(ed, past ? from : p, b.cursor, past ? fromColumn : 0);
             c.row = r;
             c.inView = column >= b.leftColumn && column - b.leftColumn < cells;
             c.cell = c.inView ? column - b.leftColumn : 0;

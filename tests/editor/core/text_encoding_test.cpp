@@ -61,6 +61,27 @@ TEST(TextEncoding, CharacterStepsCoverWholeSequences) {
     EXPECT_EQ(countCharacters(TextEncoding::Utf8, cut.data(), cut.size()), 3u);
 }
 
+// Long ASCII stretches are counted a word at a time: the count is the same wherever a UTF-8
+// sequence, a stray byte or a sequence cut by the end falls against those words.
+TEST(TextEncoding, CountsAreTheSameWhereverSequencesFall) {
+    const std::string pieces[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xFF",
+                                  "\xE2\x82"};
+    for (const std::string& piece : pieces) {
+        for (std::size_t before = 0; before < 20; ++before) {
+            const std::string text = std::string(before, 'a') + piece + std::string(11, 'b');
+            SCOPED_TRACE(before);
+            // The piece is one character when whole, a character a byte when not.
+            const std::size_t pieceCount = piece == "\xE2\x82" ? 2 : 1;
+            EXPECT_EQ(countCharacters(TextEncoding::Utf8, text.data(), text.size()),
+                      before + pieceCount + 11);
+            // Cut just inside the piece: its bytes count one each.
+            const std::size_t cut = before + piece.size() - 1;
+            EXPECT_EQ(countCharacters(TextEncoding::Utf8, text.data(), cut),
+                      before + (piece.size() == 1 ? 0 : piece.size() - 1));
+        }
+    }
+}
+
 TEST(TextEncoding, CodePage850RoundTripsEveryByte) {
     std::string all;
     for (int i = 0; i < 256; ++i)

@@ -2,6 +2,7 @@
 // page 850; the cursor's place and shape; pointer positions as offsets; the scroll bars.
 #include "editor/dispatch/display_model.h"
 
+#include "editor/core/editing.h"
 #include "editor/core/editor.h"
 #include "editor/core/jump_marks.h"
 #include "editor/core/line_model.h"
@@ -136,6 +137,78 @@ TEST_F(DisplayTest, HorizontalScrollingAndLongLines) {
     EXPECT_FALSE(frame.cursor.inView);
     ed.buf().leftColumn = 99;
     EXPECT_EQ(rows(), (Rows{"0:x ", ""}));
+}
+
+// The cells of a row, from its first cell: each glyph, and "*" after a selected one.
+std::u32string cellsOf(const DisplayRow& row) {
+    std::u32string cells;
+    for (const DisplayRun& run : row.runs)
+        for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
+            std::size_t at = 2 * (run.cell + i);
+            if (cells.size() < at + 2) cells.resize(at + 2, U'.');
+            cells[at] = run.glyphs[i];
+            cells[at + 1] = run.selected ? U'*' : U' ';
+        }
+    return cells;
+}
+
+// Scrolled right, a row shows exactly the cells of the whole row from the left column on, and
+// the cursor sits in the same cell: what lies left of the window is counted, not drawn, and the
+// count agrees with the drawing for tabs (expanded or not), UTF-8 characters, stray bytes,
+// control bytes and code page 850, with the gap of the last edit inside the line and a block
+// across the window's edge.
+TEST_F(DisplayTest, ScrolledRowsAreTheWholeRowsCellsFromTheLeftColumn) {
+    struct Case {
+        std::string line;
+        TextEncoding encoding;
+        bool expandTabs;
+    };
+    std::string mixed;
+    for (int i = 0; i < 6; ++i)
+        mixed += "ab\tc\xC3\xA9" "d\xE2\x82\xAC\xFF\x10" "e\t\tfg";
+    const Case cases[] = {
+        {mixed, TextEncoding::Utf8, true},
+        {mixed, TextEncoding::Utf8, false},
+        {mixed, TextEncoding::Cp850, true},
+        {std::string(120, 'x') + "\tend", TextEncoding::Utf8, true},
+    };
+    // Wide enough for every whole row.
+    const CellMetrics wide{10, 20, 10, 2001 * 10 + 5, 11 * 20 + 7};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        load(c.line + "\nnext|", c.encoding);
+        setTabSize(ed, 4);
+        ed.expandTabs = c.expandTabs;
+        // An edit in the middle of the line leaves the gap there; a block crosses the window.
+        moveCursorTo(ed, 20);
+        ASSERT_EQ(insertText(ed, 1, "Z"), platform::rc::NoError);
+        ed.buf().selectionStart = 30;
+        ed.buf().selectionEnd = 45;
+        ed.buf().selectionActive = 1;
+        for (Offset cursor : {Offset(0), Offset(21), Offset(47), ed.buf().length - 6}) {
+            moveCursorTo(ed, cursor);
+            ed.buf().leftColumn = 0;
+            const DisplayFrame whole = layoutFrame(ed, wide, true);
+            ASSERT_FALSE(whole.rows.empty());
+            const std::u32string all = cellsOf(whole.rows[0]);
+            ASSERT_TRUE(whole.cursor.inView);
+            const std::uint32_t cursorColumn = whole.cursor.cell;
+            for (std::uint32_t left = 0; 2 * left <= all.size() + 4; ++left) {
+                SCOPED_TRACE(testing::Message() << "cursor " << cursor << ", left " << left);
+                ed.buf().leftColumn = left;
+                const DisplayFrame part = layoutFrame(ed, kMetrics, true);
+                const std::u32string expected =
+                    2 * left < all.size() ? all.substr(2 * left, 2 * 41) : std::u32string();
+                EXPECT_TRUE(cellsOf(part.rows[0]) == expected)
+                    << glyphsToUtf8(cellsOf(part.rows[0])) << " | " << glyphsToUtf8(expected);
+                const bool inView = cursorColumn >= left && cursorColumn - left < 41;
+                EXPECT_EQ(part.cursor.inView, inView);
+                if (inView) {
+                    EXPECT_EQ(part.cursor.cell, cursorColumn - left);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(DisplayTest, RowsStartAtTheTopLineAndStopAtTheStatusRow) {

@@ -20,7 +20,8 @@ written to standard error instead.
 The sources stay in this folder; the objects and the program are built in the
 folder anvil was started in, below debug or release (Menus > Build).  The names
 in the build blocks are found in the sources' folder because filepath names it;
-the targets are full paths in the build folder.
+the targets are full paths in the build folder, so the commands put them in
+single quotes (a folder with blanks works), each object by its own name.
 
 ^radiomenu(10, Build){
     (11, Debug, 0);
@@ -51,22 +52,22 @@ the targets are full paths in the build folder.
 ^filepath($src);
 
 ^build($main_o,
-       $cc $flags -c '$src/main.c' -o $[out] $stop
+       $cc $flags -c '$src/main.c' -o '$[out]' $stop
        , 0){
     main.c;
 }
 ^build($greet_o,
-       $cc $flags -c '$src/greet.c' -o $[out] $stop
+       $cc $flags -c '$src/greet.c' -o '$[out]' $stop
        , 0){
     greet.c;
 }
 ^build($count_o,
-       $cc $flags -c '$src/count.c' -o $[out] $stop
+       $cc $flags -c '$src/count.c' -o '$[out]' $stop
        , 0){
     count.c;
 }
 ^make($hello,
-      $cc $flags -o $[out] $*.o $stop
+      $cc $flags -o '$[out]' '$main_o' '$greet_o' '$count_o' $stop
       , 0){
     $main_o;
     $greet_o;

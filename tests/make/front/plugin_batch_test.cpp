@@ -7,6 +7,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +46,25 @@ TEST(AnvbuildBatch, ACompileErrorIsListedWithItsPlaceAndFailsTheRun) {
         << listed;
     // The compiler's own output stays on standard output.
     EXPECT_NE(r.out.find("error: expected"), std::string::npos) << r.out;
+}
+
+// Both example make files build the example, with and without the plug-in, from a folder whose
+// name has a blank (where a user's checkout or build folder may well be).
+TEST(AnvbuildBatch, TheExamplesBuildInAFolderWithABlank) {
+    TempDir dir;
+    for (const char* makeFile : {"hello.mak", "build.mak"}) {
+        SCOPED_TRACE(makeFile);
+        const std::string folder = dir.file(std::string("out ") + makeFile);
+        ASSERT_EQ(testing_support::runProgram({"/bin/mkdir", folder}).exitCode, 0);
+        std::vector<std::string> args = {ANVIL_PROGRAM, "-B", "-R",
+                                         std::string(HELLO_FOLDER) + "/" + makeFile};
+        if (std::string(makeFile) == "build.mak")
+            args.insert(args.begin() + 2, {"-E", "anvbuild"});
+        ProgramResult r = testing_support::runProgram(args, {}, folder);
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        ProgramResult hello = testing_support::runProgram({folder + "/release/hello", "a b"});
+        EXPECT_NE(hello.out.find("\"a b\" has 2 words."), std::string::npos) << hello.out;
+    }
 }
 
 TEST(AnvbuildBatch, ACleanBuildListsNothingAndSucceeds) {

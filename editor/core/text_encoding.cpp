@@ -34,21 +34,26 @@ bool isContinuation(unsigned char b) {
     return (b & 0xC0) == 0x80;
 }
 
+// The bytes from `p` (of `n`) that are whole words of ASCII, eight bytes at a time: source text
+// is mostly ASCII, a character a byte, so only the words that hold other bytes are looked at
+// byte by byte. (Eight, not a lane of sixteen: the runs between TABs are short.)
+std::size_t asciiWords(const char* p, std::size_t n) {
+    std::size_t i = 0;
+    for (std::uint64_t word; n - i >= 8; i += 8) {
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
+    return i;
+}
+
 } // namespace
 
 bool isValidUtf8(std::string_view bytes) {
     const char* p = bytes.data();
     std::size_t n = bytes.size(), i = 0;
     while (i < n) {
-        // Eight ASCII bytes at a time: the common case for source text.
-        if (n - i >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                i += 8;
-                continue;
-            }
-        }
+        i += asciiWords(p + i, n - i);
+        if (i == n) break;
         const int length = platform::utf8SequenceLength(p + i, n - i);
         if (length <= 0) return false;
         i += static_cast<std::size_t>(length);
@@ -94,11 +99,9 @@ std::size_t countCharacters(TextEncoding encoding, const char* text, std::size_t
     if (encoding == TextEncoding::Cp850) return n;
     std::size_t count = 0, i = 0;
     while (i < n) {
-        // ASCII is a character a byte: eight at a time, the sequences looked at where they are.
-        for (std::uint64_t word; n - i >= 8; i += 8, count += 8) {
-            std::memcpy(&word, text + i, sizeof word);
-            if (word & 0x8080808080808080ull) break;
-        }
+        const std::size_t ascii = asciiWords(text + i, n - i);
+        i += ascii;
+        count += ascii;
         if (i == n) break;
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;

@@ -9,9 +9,9 @@
 #include "editor/dispatch/display_glyphs.h"
 #include "editor/dispatch/mouse_recorder.h"
 #include "editor/dispatch/status_line.h"
+#include "platform/byte_lanes.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace quillet {
@@ -57,19 +57,18 @@ Offset walkLine(const Editor& ed, Offset p, Visit&& visit, std::uint32_t column 
     return p;
 }
 
-// True when the eight bytes at `bytes` are all printable ASCII or DEL (0x20 to 0x7F).
+// True when the lanes' bytes at `bytes` are all printable ASCII or DEL (0x20 to 0x7F): a
+// byte and a cell each.
 bool printableAscii(const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    // A byte below 0x20 borrows into its high bit; a byte of 0x80 or more has it already.
-    return ((word - kOnes * 0x20) & ~word & kHighs) == 0 && (word & kHighs) == 0;
+    using namespace platform::lanes;
+    const Lanes v = load(reinterpret_cast<const unsigned char*>(bytes));
+    return !anyLane((v < splat(0x20)) | (v >= splat(0x80)));
 }
 
 // Steps from `p` (a character of a line, at display column `column`) over the characters that
 // lie wholly left of display column `untilColumn` and start before `stop`, without looking up
 // their glyphs: the stretch of a long line left of the window, or before the cursor, costs a
-// byte test each instead of a glyph walk, so a key at the end of a line of megabytes stays
+// test a lane of bytes instead of a glyph walk, so a key at the end of a line of megabytes stays
 // cheap. Stops at the line's end; the cells counted are those walkLine would give.
 void stepOver(const Editor& ed, Offset& p, std::uint32_t& column, std::uint32_t untilColumn,
               Offset stop) {
@@ -80,15 +79,21 @@ void stepOver(const Editor& ed, Offset& p, std::uint32_t& column, std::uint32_t 
         // The bytes up to `end` that lie together in the region (the gap may split the rest).
         const BufferText::Parts parts = b.text.parts(p, end);
         const char* bytes = parts.first;
+        constexpr std::uint32_t kWidth = platform::lanes::kLanes;
         Offset i = 0;
+        Offset oneByOne = 0; // the bytes before it are taken one by one
         for (; i < parts.firstSize; ++i) {
-            // Eight printable ASCII bytes at a time: a byte and a cell each.
-            while (parts.firstSize - i >= 8 && untilColumn - column >= 8 &&
-                   printableAscii(bytes + i)) {
-                i += 8;
-                column += 8;
+            if (i >= oneByOne) {
+                // Printable ASCII a lane width at a time; a lane that holds anything else is
+                // then taken byte by byte.
+                while (parts.firstSize - i >= kWidth && untilColumn - column >= kWidth &&
+                       printableAscii(bytes + i)) {
+                    i += kWidth;
+                    column += kWidth;
+                }
+                oneByOne = i + kWidth;
+                if (i == parts.firstSize) break;
             }
-            if (i == parts.firstSize) break;
             const auto c = static_cast<unsigned char>(bytes[i]);
             if (c == kCr || c == kLf) {
                 p += i;

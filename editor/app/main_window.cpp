@@ -94,13 +94,19 @@ MainWindow::MainWindow(StartOptions options, WindowConfig config)
         };
     store_.setShippedScripts(config_.shippedScripts);
     settingsLoaded_ = store_.load(ed_, session_, options_, prompt) == 1;
-    printing_ = std::make_unique<Printing>(this, ed_, store_.settings(), *this, helpShower());
     ed_.expandTabs = trueTabs(ed_);
     applyScreenFont();
     connect(settingsTimer_, &QTimer::timeout, this, [this] { reloadSettings(); });
     settingsTimer_->start(kSettingsPollMs);
     qApp->installEventFilter(this);
     resize(kInitialWidth, kInitialHeight);
+}
+
+Printing& MainWindow::printing() {
+    // Made at the first print, not at start-up: listing the printers asks the print system.
+    if (!printing_)
+        printing_ = std::make_unique<Printing>(this, ed_, store_.settings(), *this, helpShower());
+    return *printing_;
 }
 
 MainWindow::~MainWindow() {
@@ -479,10 +485,10 @@ void MainWindow::openDialog(Dialog dialog) {
         runGotoLineDialog(this, d_, help);
         break;
     case Dialog::Print:
-        printing_->printCommand();
+        printing().printCommand();
         break;
     case Dialog::PrintSetup:
-        printing_->printSetup();
+        printing().printSetup();
         break;
     case Dialog::TabSize:
         runTabSizeDialog(this, ed_, settings, help);

@@ -97,7 +97,7 @@ public:
     // The parse runner and its status indicator.
     ParseWindow& parse() { return *parse_; }
     // The print queues and the print commands.
-    Printing& printing() { return *printing_; }
+    Printing& printing();
 
     // Menus: an item or a submenu's own entry by id (null when there is none), a submenu, and
     // the rules a submenu applies as it opens.

@@ -8,9 +8,11 @@
 #include "editor/app/help_panels.h"
 #include "editor/core/editor.h"
 #include "editor/core/settings_word.h"
+#include "editor/files/file_session.h"
 #include "editor/print/page_engine.h"
 #include "editor/print/print_clock.h"
 #include "editor/settings/settings_profile.h"
+#include "platform/files.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -216,10 +218,10 @@ Printing::Outcome Printing::print(const std::string& text, const std::string& he
         if (rc != platform::rc::NoError) return {rc, "@OpenPdfFile"};
         p.setOutputFileName(qtText(reserved));
     }
-    const std::string name = s.file.empty() ? print::kUntitled : s.file.substr(s.file.rfind('/') + 1);
+    const std::string name = s.file.empty() ? print::kUntitled : baseNameOf(s.file);
     p.setDocName(qtText(name));
     auto dropReserved = [&] {
-        if (!reserved.empty()) ::unlink(reserved.c_str());
+        if (!reserved.empty()) platform::deleteFile(reserved);
     };
 
     QDialog progress(owner_);

@@ -1,6 +1,8 @@
 // The page engine: printed lines, tab expansion, header fields and the flow onto pages.
 #include "editor/print/page_engine.h"
 
+#include "editor/files/file_session.h"
+
 #include <algorithm>
 
 namespace quillet::print {
@@ -83,7 +85,7 @@ std::string printedText(std::string_view line, const LineRules& rules) {
 std::vector<std::string> headerLines(std::string_view header, const HeaderFields& fields,
                                      int page) {
     const std::string file = fields.file.empty() ? std::string(kUntitled) : fields.file;
-    std::string name = file.substr(file.rfind('/') + 1);
+    std::string name = baseNameOf(file);
     if (name.empty()) name = kUntitled;
     std::vector<std::string> lines(1);
     std::size_t p = 0;

@@ -3,6 +3,7 @@
 
 #include "editor/core/editor.h"
 #include "editor/core/settings_word.h"
+#include "editor/files/file_session.h"
 #include "editor/print/pdf_writer.h"
 #include "editor/settings/settings_profile.h"
 #include "platform/paths.h"
@@ -165,8 +166,7 @@ PdfResult printToPdf(std::string_view text, std::string_view header, const Print
                     s.expandTabs, s.tabSize, s.encoding};
     result.pages = printPages(text, header, fields, layout, sink);
 
-    const std::string name = result.path.substr(result.path.rfind('/') + 1);
-    if (pdf.finish(fields.file.empty() ? name : fields.file)) flush();
+    if (pdf.finish(fields.file.empty() ? baseNameOf(result.path) : fields.file)) flush();
     if (failure == platform::rc::NoError) {
         const int fd = out.release();
         if (::close(fd) != 0) {
@@ -178,7 +178,7 @@ PdfResult printToPdf(std::string_view text, std::string_view header, const Print
         result.rc = failure;
         result.step = "@WritePdfFile";
         out.close();
-        ::unlink(result.path.c_str());
+        platform::deleteFile(result.path);
     }
     return result;
 }

@@ -23,7 +23,6 @@ public:
     TextScanner(std::string_view text, bool caseSensitive);
 
     bool empty() const { return text_.empty(); }
-    bool caseSensitive() const { return caseSensitive_; }
 
     // The first place in bytes[0, size) where the text starts, or npos.
     std::size_t find(const char* bytes, std::size_t size) const;

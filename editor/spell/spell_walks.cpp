@@ -118,8 +118,6 @@ void SpellCheck::run(CheckView& view) {
                     const std::string_view word(text + w.start, w.end - w.start);
                     if (dict_.lookup(word)) continue;
                     word_.assign(word);
-                    wordStart_ = w.start;
-                    wordEnd_ = w.end;
                     b.selectionStart = w.start;
                     b.selectionEnd = w.end;
                     b.selectionActive = 1;

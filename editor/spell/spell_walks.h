@@ -88,11 +88,6 @@ public:
     // block first); the range follows the change and the next walk goes on behind the new text.
     platform::ReturnCode change(std::string_view text);
     bool stoppedAtWord() const { return atWord_; }
-    // The range, the scan position and the word last stopped at.
-    std::uint32_t rangeStart() const { return start_; }
-    std::uint32_t rangeEnd() const { return end_; }
-    std::uint32_t scanPosition() const { return scan_; }
-    const std::string& currentWord() const { return word_; }
     // Forgets a word stopped at: the next Go takes a fresh range.
     void reset() { atWord_ = false; }
 
@@ -102,7 +97,6 @@ private:
     // Touched by the walk while it runs and by the dialog between walks.
     bool atWord_ = false;
     std::uint32_t start_ = 0, end_ = 0, scan_ = 0;
-    std::uint32_t wordStart_ = 0, wordEnd_ = 0;
     std::string word_;
 };
 

@@ -290,6 +290,23 @@ TEST_F(Tree, StopEndsARunningSearchAndWaitsForIt) {
         EXPECT_EQ(events[events.size() - 2], "status Process aborted");
     }
 
+    // Stopped for certain while it walks (its first status line stops it): it ends as stopped,
+    // with "Process aborted" last, long before the 6,000 files.
+    struct StopAtFirstStatus : RecordingReport {
+        std::atomic<bool> stop{false};
+        void status(const std::string& text) override {
+            RecordingReport::status(text);
+            stop = true;
+        }
+    } stopping;
+    EXPECT_EQ(runSearch({"*.c", "needle", root, {false, true, true}}, stopping, stopping.stop, 2),
+              SearchEnd::Stopped);
+    const Names stopped = stopping.events();
+    ASSERT_GE(stopped.size(), 2u);
+    EXPECT_EQ(stopped.back(), "ended");
+    EXPECT_EQ(stopped[stopped.size() - 2], "status Process aborted");
+    EXPECT_LT(stopped.size(), 100u);
+
     // A finished search can be followed by the next one.
     RecordingReport second;
     ASSERT_TRUE(search.start({"z.c", "find", root, {}}, second));

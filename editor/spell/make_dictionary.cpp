@@ -3,8 +3,12 @@
 // an entry (1-255 bytes) are taken, lowered; the list is sorted byte-wise and each word kept
 // once. The file: for each word 0x00, its length and its bytes; then 0x00 0x00.
 // Usage: make_dictionary <word list> <dictionary file>
+#include "editor/spell/dictionary.h"
+#include "editor/spell/words.h"
+#include "platform/return_codes.h"
+#include "platform/safe_write.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -12,13 +16,11 @@
 
 namespace {
 
-bool letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+using namespace quillet::spell;
 
 bool usable(const std::string& word) {
-    if (word.empty() || word.size() > 255 || !letter(word[0])) return false;
-    return std::all_of(word.begin(), word.end(), [](char c) { return letter(c) || c == '\''; });
+    if (word.empty() || word.size() > kLongestWord || !isWordStart(word[0])) return false;
+    return std::all_of(word.begin(), word.end(), isWordByte);
 }
 
 } // namespace
@@ -36,12 +38,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> words;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!usable(line)) continue;
-        for (char& c : line)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-        words.push_back(line);
+        if (usable(line)) words.push_back(lowerWord(line));
     }
-    std::sort(words.begin(), words.end()); // std::string orders bytes as unsigned values
+    std::sort(words.begin(), words.end(), wordBefore);
     words.erase(std::unique(words.begin(), words.end()), words.end());
 
     std::string image;
@@ -53,20 +52,9 @@ int main(int argc, char** argv) {
     image += '\0';
     image += '\0';
     // Written beside the target and renamed, so a cut file never stands in the build tree.
-    const std::string target = argv[2];
-    const std::string part = target + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(image.data(), static_cast<std::streamsize>(image.size()));
-        if (!out.flush()) {
-            std::cerr << "make_dictionary: cannot write " << part << "\n";
-            std::remove(part.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(part.c_str(), target.c_str()) != 0) {
-        std::cerr << "make_dictionary: cannot rename " << part << "\n";
-        std::remove(part.c_str());
+    if (const platform::ReturnCode rc = platform::replaceFile(argv[2], image)) {
+        std::cerr << "make_dictionary: cannot write " << argv[2] << ": "
+                  << platform::returnCodeText(rc) << "\n";
         return 1;
     }
     std::cout << words.size() << " words\n";

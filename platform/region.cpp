@@ -8,10 +8,6 @@
 
 namespace platform {
 
-namespace {
-std::size_t roundUp(std::size_t n) { return (n + kPageSize - 1) / kPageSize * kPageSize; }
-} // namespace
-
 Region::~Region() { release(); }
 
 Region::Region(Region&& other) noexcept
@@ -31,7 +27,7 @@ Region& Region::operator=(Region&& other) noexcept {
 ReturnCode Region::reserve(std::size_t size) {
     release();
     if (size == 0) return rc::InvalidParameter;
-    std::size_t rounded = roundUp(size);
+    std::size_t rounded = wholePages(size);
     void* p = ::mmap(nullptr, rounded, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) return rc::NotEnoughMemory;
     base_ = static_cast<char*>(p);
@@ -41,7 +37,7 @@ ReturnCode Region::reserve(std::size_t size) {
 
 ReturnCode Region::commit(std::size_t offset, std::size_t bytes) {
     if (!base_ || offset % kPageSize != 0) return rc::InvalidParameter;
-    bytes = roundUp(bytes);
+    bytes = wholePages(bytes);
     if (offset > size_ || bytes > size_ - offset) return rc::NotEnoughMemory;
     if (failCommits_) return failCommits_;
     if (bytes == 0) return rc::NoError;
@@ -51,7 +47,7 @@ ReturnCode Region::commit(std::size_t offset, std::size_t bytes) {
 
 ReturnCode Region::decommit(std::size_t offset, std::size_t bytes) {
     if (!base_ || offset % kPageSize != 0) return rc::InvalidParameter;
-    bytes = roundUp(bytes);
+    bytes = wholePages(bytes);
     if (offset > size_ || bytes > size_ - offset) return rc::InvalidParameter;
     if (bytes == 0) return rc::NoError;
     if (::madvise(base_ + offset, bytes, MADV_DONTNEED) != 0) return fromErrno(errno);

@@ -10,6 +10,11 @@ namespace platform {
 
 inline constexpr std::size_t kPageSize = 4096;
 
+// `bytes` rounded up to whole pages.
+inline constexpr std::uint64_t wholePages(std::uint64_t bytes) {
+    return (bytes + kPageSize - 1) / kPageSize * kPageSize;
+}
+
 // The largest private allocation the suite plans with (14 GiB); the editor divides it by 7,
 // the make utility by 16, the build plug-in by 8.
 inline constexpr std::uint64_t kMaxPrivateMemory = 14ull << 30;

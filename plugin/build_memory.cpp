@@ -7,14 +7,6 @@ namespace anvbuild {
 
 namespace rc = platform::rc;
 
-namespace {
-
-std::size_t wholePages(std::size_t bytes) {
-    return (bytes + platform::kPageSize - 1) / platform::kPageSize * platform::kPageSize;
-}
-
-} // namespace
-
 platform::ReturnCode BuildMemory::reserve(std::size_t size) {
     release();
     return region_.reserve(size);
@@ -30,7 +22,7 @@ platform::ReturnCode BuildMemory::ensure(std::size_t bytes) {
     if (!region_.reserved()) return rc::NotEnoughMemory;
     std::size_t committed = committed_.load();
     if (bytes + 1 <= committed) return rc::NoError;
-    std::size_t wanted = wholePages(bytes + 1);
+    std::size_t wanted = platform::wholePages(bytes + 1);
     // The top of the region stays free: a text that would reach it is refused.
     if (bytes + 1 < bytes || region_.size() < kBuildMemoryReserve ||
         wanted >= region_.size() - kBuildMemoryReserve)

@@ -14,10 +14,6 @@ namespace {
 using platform::ReturnCode;
 namespace rc = platform::rc;
 
-std::uint64_t roundUpToPage(std::uint64_t n) {
-    return (n + platform::kPageSize - 1) / platform::kPageSize * platform::kPageSize;
-}
-
 } // namespace
 
 ScriptStore::ScriptStore(Editor& ed) : region_(ed.region(RegionId::Script)) {}
@@ -47,7 +43,7 @@ LoadFailure ScriptStore::clear() {
 
 LoadFailure ScriptStore::loadText(std::string_view text) {
     if (LoadFailure f = clear(); f.code) return f;
-    const std::uint64_t bytes = roundUpToPage(std::uint64_t(text.size()) + 2);
+    const std::uint64_t bytes = platform::wholePages(std::uint64_t(text.size()) + 2);
     if (text.size() + 1 >= 0xFFFFFFFFu || bytes > region_.size())
         return {rc::NotEnoughMemory, "@ScriptLoad getmem"};
     if (ReturnCode code = region_.commit(0, bytes)) return {code, "@ScriptLoad getmem"};
@@ -72,7 +68,7 @@ LoadFailure ScriptStore::loadFile(const std::string& path) {
     }
     if (LoadFailure f = clear(); f.code) return f;
     // One byte more than the text stays committed, so a NUL always follows it.
-    const std::uint64_t bytes = roundUpToPage(size + 2);
+    const std::uint64_t bytes = platform::wholePages(size + 2);
     if (size >= 0xFFFFFFFEu || bytes > region_.size()) return {rc::NotEnoughMemory, path};
     if (ReturnCode code = region_.commit(0, bytes)) return {code, "@ScriptLoad getmem"};
     committed_ = static_cast<std::uint32_t>(bytes);
@@ -87,7 +83,7 @@ LoadFailure ScriptStore::loadFile(const std::string& path) {
 }
 
 bool ScriptStore::commitTable(std::uint64_t bytes) {
-    const std::uint64_t needed = roundUpToPage(tableOffset() + bytes);
+    const std::uint64_t needed = platform::wholePages(tableOffset() + bytes);
     const std::uint32_t committed = committed_.load(std::memory_order_relaxed);
     if (needed <= committed) return true;
     if (needed > region_.size()) return false;
@@ -97,7 +93,7 @@ bool ScriptStore::commitTable(std::uint64_t bytes) {
 }
 
 void ScriptStore::trimTable(std::uint64_t bytes) {
-    const std::uint64_t keep = roundUpToPage(tableOffset() + bytes) + platform::kPageSize;
+    const std::uint64_t keep = platform::wholePages(tableOffset() + bytes) + platform::kPageSize;
     const std::uint32_t committed = committed_.load(std::memory_order_relaxed);
     if (keep >= committed) return;
     region_.decommit(keep, committed - keep);

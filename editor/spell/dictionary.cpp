@@ -19,10 +19,6 @@ char lowerByte(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-std::size_t pagesFor(std::size_t bytes) {
-    return (bytes + platform::kPageSize - 1) / platform::kPageSize * platform::kPageSize;
-}
-
 } // namespace
 
 std::string lowerWord(std::string_view word) {
@@ -49,7 +45,7 @@ bool validImage(std::string_view image) {
 
 bool Dictionary::reserveFor(std::size_t bytes) {
     if (bytes <= committed_) return true;
-    const std::size_t wanted = pagesFor(bytes);
+    const std::size_t wanted = platform::wholePages(bytes);
     if (!region_.reserved() || wanted > region_.size() ||
         region_.commit(committed_, wanted - committed_) != rc::NoError) {
         memoryRefused_ = true;

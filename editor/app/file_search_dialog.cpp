@@ -260,7 +260,7 @@ void FileSearchDialog::addFound(unsigned generation, const QString& path) {
     if (list_->count() >= capacity_) {
         bridge_->keepListing = false;
         if (host_.messageBox)
-            host_.messageBox("@InsertFileSearchItem", "insufficient memory to fulfill request");
+            host_.messageBox("@InsertFileSearchItem", kInsufficientMemory);
         return;
     }
     list_->addItem(path);

@@ -51,6 +51,13 @@ bool areYouSure(Editor& ed, const std::string& caption) {
            mb::IdOk;
 }
 
+// The similarity threshold: one from the profile outside the dialog's range is taken at its
+// nearest end.
+int similarityOf(const Settings& settings) {
+    return static_cast<int>(std::clamp<std::uint32_t>(settings.dictionaryThreshold,
+                                                      kLowestSimilarity, kHighestSimilarity));
+}
+
 bool fileExists(const std::string& path) {
     platform::FileInfo info;
     return platform::queryPathInfo(path, info) == platform::rc::NoError;
@@ -210,10 +217,7 @@ void CheckSpellingDialog::showUnknown(const std::string& word) {
     if (c_.repaint) c_.repaint();
     currentText_->setText(qtText("Current word - " + word));
     entry_->setText(qtText(word));
-    // A threshold from the profile outside the dialog's range is taken at its nearest end.
-    const int threshold = static_cast<int>(std::clamp<std::uint32_t>(
-        c_.settings.dictionaryThreshold, kLowestSimilarity, kHighestSimilarity));
-    const spell::WordList list = spell::suggestions(c_.dict, word, threshold);
+    const spell::WordList list = spell::suggestions(c_.dict, word, similarityOf(c_.settings));
     showList(list);
     const bool suggested = list.selected >= 0;
     if (suggested)
@@ -400,8 +404,7 @@ void runSpellParametersDialog(QWidget* parent, SpellContext& c) {
     auto* similarity = new QSpinBox(&dialog);
     similarity->setObjectName(QString::number(kSpellSimilarity));
     similarity->setRange(kLowestSimilarity, kHighestSimilarity);
-    similarity->setValue(static_cast<int>(std::clamp<std::uint32_t>(
-        c.settings.dictionaryThreshold, kLowestSimilarity, kHighestSimilarity)));
+    similarity->setValue(similarityOf(c.settings));
     similarityLabel->setBuddy(similarity);
     dialog.body().addWidget(similarity);
 

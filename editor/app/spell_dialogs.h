@@ -60,9 +60,6 @@ inline constexpr int kHighestSimilarity = 95;
 // The most characters Change takes from the entry field.
 inline constexpr int kLongestChange = 80;
 
-// The texts of the string table the spell checker shows.
-inline constexpr const char* kDictionaryFormatError = "dictionary format error";             // 98
-inline constexpr const char* kInsufficientMemory = "insufficient memory to fulfill request"; // 99
 
 // What the spell dialogs share: the editor, the settings, the dictionary and the main window's
 // services.

@@ -23,6 +23,10 @@ class QWidget;
 
 namespace quillet::app {
 
+// Texts of the editor's string table that its dialogs show.
+inline constexpr const char* kDictionaryFormatError = "dictionary format error";             // 98
+inline constexpr const char* kInsufficientMemory = "insufficient memory to fulfill request"; // 99
+
 using common::qtText;
 inline std::string stdText(const QString& text) {
     return text.toUtf8().toStdString();

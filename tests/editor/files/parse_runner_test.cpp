@@ -218,6 +218,16 @@ bool processEnded(pid_t pid) {
     return stat.empty() || (paren != std::string::npos && stat.substr(paren + 2, 1) == "Z");
 }
 
+// A signal is delivered after kill() returns: the process may take a moment to go.
+bool processEndsSoon(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!processEnded(pid)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 TEST_F(ParseRunnerTest, EndsWhenTheCommandEndsEvenIfAGrandchildHoldsThePipe) {
     const std::string pidFile = dir.file("grandchild");
     ParseEnd end = run("sleep 300 >&2 & echo $! > '" + pidFile + "'; echo started >&2");
@@ -247,7 +257,7 @@ TEST_F(ParseRunnerTest, StopEndsTheWholeProcessGroup) {
     ASSERT_TRUE(recorder.waitForEnd());
     EXPECT_TRUE(recorder.end.stopped);
     EXPECT_GE(recorder.end.result, 128);
-    EXPECT_TRUE(processEnded(pidIn(pidFile)));
+    EXPECT_TRUE(processEndsSoon(pidIn(pidFile)));
 }
 
 TEST_F(ParseRunnerTest, EndlessOutputFillsTheBufferAndEndsTheRun) {

@@ -51,8 +51,7 @@ constexpr double kMetresPerInch = 0.0254;
 // pixels are not the screen's, so even a font chosen by height prints by its points).
 QFont printerFont(const Settings& s) {
     QFont font = fontFromAttributes(s.printerFont, s.printerFontExtra);
-    font.setPointSize(std::clamp(static_cast<int>(s.printerFontExtra.pointSize / 10),
-                                 kSmallestPointSize, kLargestPointSize));
+    font.setPointSize(print::printerPoints(s.printerFontExtra.pointSize));
     return font;
 }
 
@@ -388,7 +387,7 @@ void Printing::runPrinterFontDialog() {
     points->setObjectName(QString::number(kPrinterFontPoints));
     auto* size = new QSpinBox(frame);
     size->setObjectName(QString::number(kPrinterFontSizeSpin));
-    size->setRange(kSmallestPointSize, kLargestPointSize);
+    size->setRange(print::kSmallestPrinterPoints, print::kLargestPrinterPoints);
     size->setSuffix(" pt");
     auto* details = new QVBoxLayout(frame);
     details->addWidget(cell);
@@ -439,7 +438,7 @@ void Printing::runPrinterFontDialog() {
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
 
     const QFont current = printerFont(settings_);
-    size->setValue(std::clamp(current.pointSize(), kSmallestPointSize, kLargestPointSize));
+    size->setValue(current.pointSize());
     bold->setChecked(current.bold());
     const auto it =
         std::find(families.begin(), families.end(), stdText(QFontInfo(current).family()));

@@ -24,8 +24,6 @@ namespace quillet::print {
 
 namespace {
 
-constexpr int kSmallestPoints = 4;
-constexpr int kLargestPoints = 32;
 // Courier's line: its font size and a fifth more.
 constexpr double kLineSpacing = 1.2;
 
@@ -81,7 +79,7 @@ PrintSettings printSettingsOf(const Editor& ed, const Settings& s) {
     p.expandTabs = ed.expandTabs;
     p.tabSize = workingTabSize(ed);
     p.encoding = ed.encoding();
-    p.pointTenths = static_cast<int>(std::min<std::uint32_t>(s.printerFontExtra.pointSize, 10000));
+    p.pointTenths = s.printerFontExtra.pointSize;
     p.file = ed.files[kEditBuffer].name;
     p.pdfPath = s.printPdf;
     return p;
@@ -103,7 +101,11 @@ std::uint32_t indentPixels(std::string_view centimetres, double pixelsPerMetre) 
     return pixels >= 1e9 ? 1000000000u : static_cast<std::uint32_t>(pixels);
 }
 
-platform::ReturnCode reservePdfFile(const std::string& path, std::string& reserved) {
+namespace {
+
+// Creates the first free name of `path`'s series, exclusively, and keeps it open in `fd`.
+platform::ReturnCode createFreePdfFile(const std::string& path, std::string& reserved, int& fd) {
+    fd = -1;
     if (path.empty()) return platform::rc::InvalidName;
     struct stat info {};
     const std::string file = ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
@@ -111,9 +113,8 @@ platform::ReturnCode reservePdfFile(const std::string& path, std::string& reserv
                                  : path;
     for (int n = 1; n < 100000; ++n) {
         const std::string name = n == 1 ? file : numbered(file, n);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            ::close(fd);
             reserved = name;
             return platform::rc::NoError;
         }
@@ -122,23 +123,34 @@ platform::ReturnCode reservePdfFile(const std::string& path, std::string& reserv
     return platform::rc::CannotMake;
 }
 
+} // namespace
+
+int printerPoints(std::uint32_t pointTenths) {
+    const int points = static_cast<int>((std::min<std::uint32_t>(pointTenths, 10000) + 5) / 10);
+    return std::clamp(points, kSmallestPrinterPoints, kLargestPrinterPoints);
+}
+
+platform::ReturnCode reservePdfFile(const std::string& path, std::string& reserved) {
+    int fd = -1;
+    const platform::ReturnCode rc = createFreePdfFile(path, reserved, fd);
+    if (fd >= 0) ::close(fd);
+    return rc;
+}
+
 PdfResult printToPdf(std::string_view text, std::string_view header, const PrintSettings& s,
                      const HeaderFields& fields) {
     PdfResult result;
-    result.rc = reservePdfFile(s.pdfPath, result.path);
+    int fd = -1;
+    result.rc = createFreePdfFile(s.pdfPath, result.path, fd);
     if (result.rc != platform::rc::NoError) {
         result.step = "@OpenPdfFile";
         return result;
     }
-    // The document goes out as it is made, a block at a time: a long text never stands in
-    // memory as a PDF.
+    // The document goes out as it is made, a block at a time, into the file just created: a
+    // long text never stands in memory as a PDF.
     platform::ReturnCode failure = platform::rc::NoError;
     platform::File out;
-    const int fd = ::open(result.path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        failure = platform::fromErrno(errno);
-    else
-        out.adopt(fd, result.path, platform::Access::Write);
+    out.adopt(fd, result.path, platform::Access::Write);
     std::string pending;
     auto flush = [&] {
         if (failure == platform::rc::NoError && !pending.empty())
@@ -147,8 +159,7 @@ PdfResult printToPdf(std::string_view text, std::string_view header, const Print
         return failure == platform::rc::NoError;
     };
     constexpr std::size_t kBlock = 1 << 20;
-    const double fontSize =
-        std::clamp((s.pointTenths + 5) / 10, kSmallestPoints, kLargestPoints);
+    const double fontSize = printerPoints(s.pointTenths);
     PdfDocument pdf(kPdfPageWidth, kPdfPageHeight, fontSize, [&](std::string_view bytes) {
         if (failure != platform::rc::NoError) return false;
         pending.append(bytes);

@@ -27,10 +27,16 @@ struct PrintSettings {
     bool expandTabs = false;        // "Expand ~Tabs"
     std::uint32_t tabSize = 8;      // the working tab size
     TextEncoding encoding = TextEncoding::Utf8;
-    int pointTenths = 100;          // the printer font's size
+    std::uint32_t pointTenths = 100; // the printer font's size, in tenths of a point
     std::string file;               // the edit buffer's path ("" without a name)
     std::string pdfPath;            // "PrntPdf": where the "PDF file" queue writes
 };
+
+// The printer font's size in whole points from the tenths the settings keep, rounded and taken
+// within 4 to 32.
+inline constexpr int kSmallestPrinterPoints = 4;
+inline constexpr int kLargestPrinterPoints = 32;
+int printerPoints(std::uint32_t pointTenths);
 
 // From the settings and the editor (the caller holds the editor lock).
 PrintSettings printSettingsOf(const Editor& ed, const Settings& settings);

@@ -120,6 +120,14 @@ TEST(PdfQueue, TextInWinAnsi) {
     EXPECT_EQ(toWinAnsi("\xFF", TextEncoding::Utf8), "?");
 }
 
+TEST(PrinterFont, PointsFromTheSettingsTenths) {
+    // The window's printer and the PDF queue both print at these sizes.
+    const std::pair<std::uint32_t, int> cases[] = {
+        {0, 4}, {30, 4}, {100, 10}, {104, 10}, {105, 11}, {320, 32}, {400, 32}, {0xFFFFFFFFu, 32}};
+    for (const auto& [tenths, points] : cases)
+        EXPECT_EQ(printerPoints(tenths), points) << tenths;
+}
+
 TEST(PrintIndent, CentimetresAndPixels) {
     const double perMetre = 1200 / 0.0254;
     EXPECT_EQ(indentCentimetres(0, perMetre), "0.00");

@@ -6,6 +6,7 @@
 #include "editor/app/editor_font.h"
 #include "editor/app/font_dialog.h"
 #include "editor/app/help_panels.h"
+#include "editor/core/editing.h"
 #include "editor/core/editor.h"
 #include "editor/core/settings_word.h"
 #include "editor/files/file_session.h"
@@ -66,15 +67,17 @@ int cellWidth(const QFontMetrics& m) {
     return std::max(1, m.horizontalAdvance(QLatin1Char('M')));
 }
 
-// The text of the current buffer: the highlighted block, or everything but the EOF character.
+// The text of the current buffer: the highlighted block (on whole characters and line ends, as
+// every block command takes it), or everything but the EOF character.
 std::string bufferText(Editor& ed, bool blockOnly) {
     EditorLock::Guard guard(ed.lock);
     const TextBuffer& b = ed.buf();
     Offset lo = 0;
     Offset hi = b.length > 0 ? b.length - 1 : 0;
     if (blockOnly) {
-        lo = std::min(b.selectionStart, b.selectionEnd);
-        hi = std::min(std::max(b.selectionStart, b.selectionEnd), b.length);
+        const Block block = selectedBlock(ed);
+        lo = block.lo;
+        hi = block.hi;
     }
     if (hi <= lo) return {};
     const BufferText::Parts parts = b.text.parts(lo, hi);
@@ -85,8 +88,8 @@ std::string bufferText(Editor& ed, bool blockOnly) {
 
 bool blockHighlighted(Editor& ed) {
     EditorLock::Guard guard(ed.lock);
-    const TextBuffer& b = ed.buf();
-    return b.selectionActive != 0 && b.selectionStart != b.selectionEnd;
+    const Block block = selectedBlock(ed);
+    return block.lo != block.hi;
 }
 
 void setFlag(Editor& ed, Settings& settings, std::uint32_t bit, bool on) {

@@ -443,8 +443,14 @@ void Printing::runPrinterFontDialog() {
     const QFont current = printerFont(settings_);
     size->setValue(current.pointSize());
     bold->setChecked(current.bold());
-    const auto it =
-        std::find(families.begin(), families.end(), stdText(QFontInfo(current).family()));
+    // The family chosen last, by the name it was listed under (an alias such as "Monospace"
+    // stands for another family once drawn), else the family the font resolves to.
+    auto it = std::find_if(families.begin(), families.end(), [&](const std::string& family) {
+        return !settings_.printerFontTitle.empty() &&
+               family.substr(0, kTitleFieldSize - 1) == settings_.printerFontTitle;
+    });
+    if (it == families.end())
+        it = std::find(families.begin(), families.end(), stdText(QFontInfo(current).family()));
     list->setCurrentRow(it != families.end() ? static_cast<int>(it - families.begin()) : 0);
     dialog.adjustSize();
     common::centreOnScreen(dialog);

@@ -139,52 +139,51 @@ TEST_F(PrintTest, CancelKeepsIndentAndHeaderAndTheWidthFollowsTheIndent) {
 
 TEST_F(PrintTest, PrinterFontDialogKeepsTheChosenFont) {
     auto window = openForPdf("text|\n");
-    // The last family listed, at 14 points, bold; then the dialog opens again on that choice.
-    QString family;
-    auto choose = [&](QWidget& font) {
-        EXPECT_EQ(font.objectName(), QString::number(kPrinterFontDialog));
-        EXPECT_EQ(font.windowTitle(), "Select Monospaced Printer Font");
-        QListWidget* list = control<QListWidget>(font, kPrinterFontList);
-        ASSERT_GT(list->count(), 0);
-        EXPECT_TRUE(list->item(0)->text().startsWith("@0: "));
-        const int last = list->count() - 1;
-        list->setCurrentRow(last);
-        family = list->item(last)->text().section(": ", 1);
-        auto* size = control<QSpinBox>(font, kPrinterFontSizeSpin);
-        EXPECT_EQ(size->minimum(), 4);
-        EXPECT_EQ(size->maximum(), 32);
-        size->setValue(14);
-        control<QCheckBox>(font, kPrinterFontBoldBox)->setChecked(true);
-        EXPECT_TRUE(control<QLabel>(font, kPrinterFontPoints)->text().endsWith(" Point"));
-        EXPECT_TRUE(control<QLabel>(font, kPrinterFontCell)->text().contains(" x "));
-        control<QPushButton>(font, 1)->click();
-    };
-    printWith(
-        *window,
-        [&](QWidget& d) {
-            testing_support::whenModalShows(choose);
-            control<QPushButton>(d, kPrintFontsButton)->click();
-        },
-        2);
     quillet::Settings& s = window->settingsStore().settings();
-    EXPECT_EQ(QString::fromStdString(s.printerFontTitle), family);
-    EXPECT_NE(s.printerFont.selection & 0x20, 0);
-    EXPECT_EQ(s.printerFontExtra.pointSize, 140u);
-    EXPECT_TRUE(s.changed);
-
-    printWith(
-        *window,
-        [&](QWidget& d) {
-            testing_support::whenModalShows([&](QWidget& font) {
-                QListWidget* list = control<QListWidget>(font, kPrinterFontList);
-                EXPECT_EQ(list->currentRow(), list->count() - 1);
-                EXPECT_EQ(control<QSpinBox>(font, kPrinterFontSizeSpin)->value(), 14);
-                EXPECT_TRUE(control<QCheckBox>(font, kPrinterFontBoldBox)->isChecked());
-                control<QPushButton>(font, 2)->click();
-            });
-            control<QPushButton>(d, kPrintFontsButton)->click();
-        },
-        2);
+    // Opens the printer font dialog from File > Print, runs `inFont` in it, and cancels Print.
+    auto throughFonts = [&](std::function<void(QWidget&)> inFont) {
+        printWith(
+            *window,
+            [&](QWidget& d) {
+                testing_support::whenModalShows(inFont);
+                control<QPushButton>(d, kPrintFontsButton)->click();
+            },
+            2);
+    };
+    // Each family listed in turn, at 14 points, bold; the dialog then opens on that choice
+    // (also for an alias such as "Monospace", which is drawn in another family).
+    int families = 1;
+    for (int row = 0; row < families; ++row) {
+        QString family;
+        throughFonts([&](QWidget& font) {
+            EXPECT_EQ(font.objectName(), QString::number(kPrinterFontDialog));
+            EXPECT_EQ(font.windowTitle(), "Select Monospaced Printer Font");
+            QListWidget* list = control<QListWidget>(font, kPrinterFontList);
+            ASSERT_GT(list->count(), 0);
+            families = list->count();
+            EXPECT_TRUE(list->item(0)->text().startsWith("@0: "));
+            list->setCurrentRow(row);
+            family = list->item(row)->text().section(": ", 1);
+            auto* size = control<QSpinBox>(font, kPrinterFontSizeSpin);
+            EXPECT_EQ(size->minimum(), 4);
+            EXPECT_EQ(size->maximum(), 32);
+            size->setValue(14);
+            control<QCheckBox>(font, kPrinterFontBoldBox)->setChecked(true);
+            EXPECT_TRUE(control<QLabel>(font, kPrinterFontPoints)->text().endsWith(" Point"));
+            EXPECT_TRUE(control<QLabel>(font, kPrinterFontCell)->text().contains(" x "));
+            control<QPushButton>(font, 1)->click();
+        });
+        EXPECT_EQ(QString::fromStdString(s.printerFontTitle), family);
+        EXPECT_NE(s.printerFont.selection & 0x20, 0);
+        EXPECT_EQ(s.printerFontExtra.pointSize, 140u);
+        EXPECT_TRUE(s.changed);
+        throughFonts([&](QWidget& font) {
+            EXPECT_EQ(control<QListWidget>(font, kPrinterFontList)->currentRow(), row) << family.toStdString();
+            EXPECT_EQ(control<QSpinBox>(font, kPrinterFontSizeSpin)->value(), 14);
+            EXPECT_TRUE(control<QCheckBox>(font, kPrinterFontBoldBox)->isChecked());
+            control<QPushButton>(font, 2)->click();
+        });
+    }
 }
 
 TEST_F(PrintTest, PrintSetupListsThePdfQueueLastAndSelects) {

@@ -151,8 +151,8 @@ TEST_F(PassesTest, MissingDependencyStopsUnlessMakeAll) {
     load("^out{ echo before\n}\n^make(t, cc\n, 1){ gone.c; }\n^out{ echo after\n}\n");
     EXPECT_EQ(testMake(), "echo before\n");
     EXPECT_EQ(window.status(), "START ***** -> MakeMake ** Test ->MAKE NONE **\n"
-                               "Make        -> t\nSTOP - file not found-> " +
-                                   at("gone.c") + "\n");
+                               "Make        -> t" +
+                                   anvil::stopText("file not found", at("gone.c").c_str()));
     EXPECT_EQ(window.alarms, std::vector<anvil::Alarm>{anvil::Alarm::Error});
     EXPECT_TRUE(engine->aborted());
     EXPECT_EQ(window.runsStarted, 0);

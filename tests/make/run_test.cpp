@@ -1,6 +1,7 @@
 // Make runs for real: the command file, the shell on it, captured streams, exit codes, stopping.
 #include "engine_fixture.h"
 
+#include "make/stop_text.h"
 #include "platform/exit_list.h"
 
 #include <gtest/gtest.h>
@@ -172,9 +173,11 @@ TEST(RunFailures, CommandFileThatCannotBeCreatedStopsWithoutARun) {
     engine.getvars();
     window.reset();
     engine.make(MakeMode::Update);
-    EXPECT_EQ(window.status(), "START ***** -> MakeMake ** MAKE UPDATE **\n"
-                               "\nSTOP - Cannot create command file-> " +
-                                   config.commandFile + " - Access is denied.\n");
+    // The STOP line shows as much of the file's name as its context holds, however long the
+    // temporary folder's name is.
+    const std::string context = config.commandFile + " - Access is denied.";
+    EXPECT_EQ(window.status(), "START ***** -> MakeMake ** MAKE UPDATE **\n" +
+                                   anvil::stopText("Cannot create command file", context.c_str()));
     EXPECT_EQ(window.runsStarted, 0);
     EXPECT_EQ(window.results(), "");
 }
@@ -191,9 +194,10 @@ TEST_F(RunTest, CommandFileThatCannotBeWrittenStopsWithoutARun) {
     engine->make(MakeMode::Update);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_NE(window.status().find("\nSTOP - Cannot write command file-> " + commandFile()),
-              std::string::npos)
-        << window.status();
+    // The STOP line names the file (as much of it as the line's context holds).
+    std::string stop = anvil::stopText("Cannot write command file", commandFile().c_str());
+    stop.pop_back();
+    EXPECT_NE(window.status().find(stop), std::string::npos) << window.status();
     EXPECT_EQ(window.runsStarted, 0);
 }
 

@@ -3,6 +3,7 @@
 #include "plugin/plugin_core.h"
 
 #include "engine_fixture.h"
+#include "make/stop_text.h"
 
 #include <gtest/gtest.h>
 
@@ -114,9 +115,10 @@ TEST_F(BuildTest, SourceNamesAreNeverReadAsMakeText) {
 TEST_F(BuildTest, ASourceThatCannotBeReadStopsTheMake) {
     load("^build(out, made, 1){ gone.c; } ^out{ after\n}");
     EXPECT_EQ(testMake(), "");
-    EXPECT_NE(window.status().find("STOP - KEDGE cannot open-> " + dir.file("gone.c")),
-              std::string::npos)
-        << window.status();
+    // The STOP line names the file (as much of it as the line's context holds).
+    std::string stop = anvil::stopText("KEDGE cannot open", dir.file("gone.c").c_str());
+    stop.pop_back();
+    EXPECT_NE(window.status().find(stop), std::string::npos) << window.status();
 }
 
 TEST_F(BuildTest, NamesFromTheVariablesPassOnly) {

@@ -289,9 +289,14 @@ bool commandAvailable(int id) {
 void dispatchCommand(Dispatcher& d, int id) {
     const CommandInfo* row = findCommand(id);
     if (!row || !row->handler) return;
-    std::uint32_t events = d.ed.eventCounter;
+    // The counter is read under the lock: a command may start a script that edits meanwhile.
+    auto eventCount = [&d] {
+        EditorLock::Guard guard(d.ed.lock);
+        return d.ed.eventCounter;
+    };
+    const std::uint32_t events = eventCount();
     row->handler(d, id);
-    if (d.ed.eventCounter != events) autosaveIfDue(d.ed, d.session);
+    if (eventCount() != events) autosaveIfDue(d.ed, d.session);
     repaint(d);
 }
 

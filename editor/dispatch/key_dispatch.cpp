@@ -56,14 +56,16 @@ bool dispatchKey(Dispatcher& d, const KeyEvent& event) {
     if (event.has(KC_KEYUP)) return false;
     Editor& ed = d.ed;
     bool used = false;
-    std::uint32_t events = 0;
+    bool edited = false;
     {
         EditorLock::Guard guard(ed.lock);
-        events = ed.eventCounter;
+        const std::uint32_t events = ed.eventCounter;
         used = dispatchLocked(d, event);
+        edited = ed.eventCounter != events;
     }
     if (!used) return false;
-    if (ed.eventCounter != events) autosaveIfDue(ed, d.session);
+    // Saved outside the lock: a failed save shows a box.
+    if (edited) autosaveIfDue(ed, d.session);
     d.win().requestRepaint();
     return true;
 }

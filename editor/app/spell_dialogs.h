@@ -60,7 +60,6 @@ inline constexpr int kHighestSimilarity = 95;
 // The most characters Change takes from the entry field.
 inline constexpr int kLongestChange = 80;
 
-
 // What the spell dialogs share: the editor, the settings, the dictionary and the main window's
 // services.
 struct SpellContext {

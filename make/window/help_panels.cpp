@@ -131,8 +131,9 @@ every target it depends on in this make has been built; <code>workpath</code> an
 <code>filepath</code> changes and the texts of <code>out</code>, <code>run</code> and
 <code>fileop</code> keep their place, everything before them ending first. Each job's output
 reaches the Results whole, in the order the jobs end, and the Status names each target as it
-starts; beside the Status label a line names the targets running now. The first failing job stops new ones from starting; those running finish; Esc stops
-them all. The number is kept in the user profile (<code>~/.config/westholm/user.ini</code>);
+starts; beside the Status label a line names the targets running now. The first failing job
+stops new ones from starting; those running finish; Esc stops them all. The number is kept in
+the user profile (<code>~/.config/westholm/user.ini</code>);
 <code>-J</code> on the command line wins over it for that run. A compiler wrapped by distcc
 (<code>cc = distcc cc;</code>) spreads the jobs over other machines: see "Parallel makes" and
 "Distributed compiles" in <code>docs/anvil.md</code>.</p>)"},

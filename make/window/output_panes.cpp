@@ -2,6 +2,7 @@
 #include "make/window/output_panes.h"
 
 #include "common/qt_text.h"
+#include "make/make_paths.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -97,11 +98,9 @@ OutputPanes::OutputPanes(QWidget* parent)
 void OutputPanes::setRunning(const std::vector<std::string>& targets) {
     QStringList names, full;
     for (const std::string& target : targets) {
-        std::size_t slash = target.rfind('/');
-        std::string name = slash == std::string::npos || slash + 1 == target.size()
-                               ? target
-                               : target.substr(slash + 1);
-        names << common::qtText(name);
+        // By its file name; a target ending in "/" by all of it.
+        const std::string_view name = pathPartOf(target, 1);
+        names << common::qtText(name.empty() ? target : name);
         full << common::qtText(target);
     }
     runningText_ = names.isEmpty() ? QString() : "Running: " + names.join(", ");

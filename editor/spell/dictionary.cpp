@@ -43,6 +43,17 @@ bool validImage(std::string_view image) {
     }
 }
 
+void appendEntry(std::string& image, std::string_view word) {
+    image += kMark;
+    image += static_cast<char>(word.size());
+    image += word;
+}
+
+void appendEndMark(std::string& image) {
+    image += kMark;
+    image += kMark;
+}
+
 bool Dictionary::reserveFor(std::size_t bytes) {
     if (bytes <= committed_) return true;
     const std::size_t wanted = platform::wholePages(bytes);
@@ -103,11 +114,8 @@ platform::ReturnCode Dictionary::load(const std::string& path) {
 platform::ReturnCode Dictionary::create(std::string_view word) {
     if (word.empty() || word.size() > kLongestWord) return rc::InvalidParameter;
     std::string image;
-    image += kMark;
-    image += static_cast<char>(word.size());
-    image += lowerWord(word);
-    image += kMark;
-    image += kMark;
+    appendEntry(image, lowerWord(word));
+    appendEndMark(image);
     return loadImage(image);
 }
 
@@ -198,11 +206,7 @@ platform::ReturnCode Dictionary::addSorted(const std::vector<std::string>& words
     std::string merged;
     merged.reserve(used_);
     std::size_t fresh = 0, e = 0, w = 0;
-    auto put = [&merged](std::string_view word) {
-        merged += kMark;
-        merged += static_cast<char>(word.size());
-        merged += word;
-    };
+    auto put = [&merged](std::string_view word) { appendEntry(merged, word); };
     while (e < entries_.size() || w < words.size()) {
         if (w == words.size() || (e < entries_.size() && wordBefore(word(e), words[w]))) {
             put(word(e++));
@@ -214,8 +218,7 @@ platform::ReturnCode Dictionary::addSorted(const std::vector<std::string>& words
             ++fresh;
         }
     }
-    merged += kMark;
-    merged += kMark;
+    appendEndMark(merged);
     if (fresh == 0) return rc::NoError;
     if (!reserveFor(merged.size())) return rc::NotEnoughMemory;
     std::memcpy(region_.base(), merged.data(), merged.size());

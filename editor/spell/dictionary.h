@@ -34,6 +34,10 @@ inline bool wordBefore(std::string_view a, std::string_view b) {
 }
 // Whether `image` is a whole, well-formed dictionary image.
 bool validImage(std::string_view image);
+// Building an image: one entry (its mark, its length and the word of 1 to 255 bytes), and the
+// end mark after the last.
+void appendEntry(std::string& image, std::string_view word);
+void appendEndMark(std::string& image);
 
 class Dictionary {
 public:

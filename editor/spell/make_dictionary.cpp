@@ -44,13 +44,9 @@ int main(int argc, char** argv) {
     words.erase(std::unique(words.begin(), words.end()), words.end());
 
     std::string image;
-    for (const std::string& w : words) {
-        image += '\0';
-        image += static_cast<char>(w.size());
-        image += w;
-    }
-    image += '\0';
-    image += '\0';
+    for (const std::string& w : words)
+        appendEntry(image, w);
+    appendEndMark(image);
     // Written beside the target and renamed, so a cut file never stands in the build tree.
     if (const platform::ReturnCode rc = platform::replaceFile(argv[2], image)) {
         std::cerr << "make_dictionary: cannot write " << argv[2] << ": "

@@ -2,10 +2,7 @@
 #include "qt_fixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
-
-#include <thread>
 
 namespace testing_support {
 
@@ -15,17 +12,7 @@ void ensureApplication() {
     static char name[] = "qt_tests";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
-}
-
-bool waitUntil(const std::function<bool()>& done, int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    setWaitPump([] { QApplication::processEvents(QEventLoop::AllEvents, 10); });
 }
 
 void whenModalShows(const std::function<void(QWidget&)>& action) {

@@ -2,17 +2,17 @@
 // work, answering modal dialogs.
 #pragma once
 
+#include "wait.h"
+
 #include <functional>
 
 class QWidget;
 
 namespace testing_support {
 
-// Makes sure a QApplication exists (the test environment chose the offscreen platform).
+// Makes sure a QApplication exists (the test environment chose the offscreen platform), and
+// that waitUntil (wait.h) processes its events while it waits.
 void ensureApplication();
-
-// Processes events until `done` answers true or `milliseconds` have passed; returns `done()`.
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000);
 
 // Runs `action` on the first modal dialog that appears (from inside its event loop).
 void whenModalShows(const std::function<void(QWidget&)>& action);

@@ -1,7 +1,8 @@
 // The text of a STOP line: the message and a one-line glimpse of where the make text went wrong.
 #pragma once
 
-#include <cstdarg>
+#include "platform/print_text.h"
+
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,6 @@ inline constexpr std::size_t kStopContextLength = 79;
 // shown as a blank, LF as byte 0x19 and CR as byte 0xAF, so that it stays on one line.
 std::string stopText(std::string_view message, const char* context);
 
-// printf-style formatting into a string.
-std::string printText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+using platform::printText;
 
 } // namespace anvil

@@ -63,40 +63,21 @@ ReturnCode queryFsAllocation(const std::string& path, FsAllocation& out) {
     return rc::PathNotFound;
 }
 
-ReturnCode copyFile(const std::string& source, const std::string& target, bool verify) {
-    File in;
-    ReturnCode code = in.open(source, openForReading());
-    if (code != rc::NoError) return code;
-    struct stat from, to;
-    if (::fstat(in.fd(), &from) != 0) return fromErrno(errno);
-    if (::stat(target.c_str(), &to) == 0) {
-        if (to.st_dev == from.st_dev && to.st_ino == from.st_ino) return rc::AccessDenied;
-        if (S_ISDIR(to.st_mode)) return rc::AccessDenied;
-    }
-    // The old copy goes first so its space is free for the new one (a disk that held the old
-    // copy has room for a same-sized new one), and a link there is replaced, never followed.
-    if (::unlink(target.c_str()) != 0 && errno != ENOENT) return fromErrno(errno);
-    int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return errno == ENOENT ? missingCode(target) : fromErrno(errno);
-    File out;
-    out.adopt(fd, target, Access::ReadWrite);
-
-    code = copyData(in.fd(), fd);
-    if (code == rc::NoError) code = copyUserEas(in.fd(), fd);
-    if (code == rc::NoError && ::fchmod(fd, from.st_mode & 0777) != 0) code = fromErrno(errno);
+ReturnCode copyOpenFile(int fromFd, int toFd, bool verify) {
+    struct stat from;
+    if (::fstat(fromFd, &from) != 0 || ::lseek(fromFd, 0, SEEK_SET) < 0) return fromErrno(errno);
+    ReturnCode code = copyData(fromFd, toFd);
+    if (code == rc::NoError) code = copyUserEas(fromFd, toFd);
+    if (code == rc::NoError && ::fchmod(toFd, from.st_mode & 0777) != 0) code = fromErrno(errno);
     if (code == rc::NoError) {
         struct timespec times[2] = {from.st_atim, from.st_mtim};
-        if (::futimens(fd, times) != 0) code = fromErrno(errno);
+        if (::futimens(toFd, times) != 0) code = fromErrno(errno);
     }
     if (code == rc::NoError && verify) {
-        code = out.flush();
+        code = ::fsync(toFd) == 0 ? rc::NoError : fromErrno(errno);
         // Dropped from the cache so the comparison reads what reached the disk.
-        if (code == rc::NoError) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        if (code == rc::NoError) code = compareFiles(in.fd(), fd);
-    }
-    if (code != rc::NoError) {
-        out.close();
-        ::unlink(target.c_str());
+        if (code == rc::NoError) ::posix_fadvise(toFd, 0, 0, POSIX_FADV_DONTNEED);
+        if (code == rc::NoError) code = compareFiles(fromFd, toFd);
     }
     return code;
 }

@@ -19,9 +19,10 @@ struct FsAllocation {
 // drive is "attached" when this succeeds).
 ReturnCode queryFsAllocation(const std::string& path, FsAllocation& out);
 
-// Copies the data, the user extended attributes, the permissions and the last-write time of
-// `source` to `target`, replacing an existing target. A copy that fails leaves no target behind.
-// With `verify` the copy is flushed to the disk and read back to compare (29 on a mismatch).
-ReturnCode copyFile(const std::string& source, const std::string& target, bool verify);
+// Copies the data, the user extended attributes, the permissions and the last-write time of the
+// open file `fromFd` (read from its start) onto the open, empty file `toFd`. With `verify` the copy
+// is flushed to the disk and read back to compare (29 on a mismatch). Where the two files are
+// found and how a failed copy is cleared away is the caller's part.
+ReturnCode copyOpenFile(int fromFd, int toFd, bool verify);
 
 } // namespace platform

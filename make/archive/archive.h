@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,10 @@ public:
     bool backup(Project& project, const BackupOptions& options);
     // Restores the selected files (`selectedOnly`) or every file.
     bool restore(Project& project, const RestoreOptions& options, bool selectedOnly);
+    // How many files the last backup could not archive (too large for any disk, or changing
+    // while copied), or the last restore did not restore (on no disk, no regular file, outside
+    // the project); 0 after a work that stopped.
+    std::size_t notDone() const { return notDone_; }
 
     // Esc: the work stops before the next file.
     void interrupt() { abort_ = true; }
@@ -86,25 +91,36 @@ public:
     static bool inside(std::string_view path, std::string_view folder);
     // The identity written to line 1 of every control file.
     static std::string identity(const Project& project);
+    // A text as a line shows it: every control byte but a closing line end written as an escape
+    // (\n, \r, \t, \xHH), so that no name splits a line or forges another.
+    static std::string shown(std::string_view text);
 
 private:
     enum class Placed { NextDisk, Done, CannotSave };
+    enum class Copied { Yes, KeptChanging, Failed };
+    enum class Restored { Yes, Deferred, Refused };
 
+    void start(Project& project, bool test, bool verify);
+    void status(std::string_view text) { window_.status(shown(text)); }
+    void results(std::string_view text) { window_.results(shown(text)); }
     void stop(std::string_view context, std::string_view message);
+    bool refused(ReturnCode code, const std::string& path);
     bool checkDrive();
-    std::optional<ControlFile> readControl(const std::string& path);
+    std::optional<ControlFile> readControl(const std::string& path, const char* openError);
     std::uint32_t queryArchive(bool& sameProject);
+    bool acceptDisk(std::uint32_t n, bool strict);
     bool requestDisk(std::uint32_t n, bool strict);
     std::uint64_t freeSpace();
     void loadControl();
     void saveControl(std::uint32_t n, bool withList);
-    bool ensureFolder(const std::string& file);
+    ReturnCode ensureFolder(const std::string& file);
     bool checkBackupPlan();
     Placed copyToArchive(ProjectFile& file);
     std::uint64_t deleteFromDisk(const ProjectFile& file);
     bool needsCopy(const ProjectFile& file, const DiskFile& copy) const;
-    bool copyFile(const std::string& from, const std::string& to, bool freeFirst);
-    int restoreFile(const ProjectFile& file);
+    Copied copyFile(const std::string& from, const std::string& to, bool freeFirst);
+    Restored restoreFile(const ProjectFile& file);
+    void tellNotDone(const char* what);
 
     Disk& disk_;
     ArchiveWindow& window_;
@@ -118,6 +134,9 @@ private:
     std::uint64_t diskSize_ = 0;
     // The highest disk number that disk 1's list names (restore); 0 when unknown.
     std::uint32_t lastDisk_ = 0;
+    // The media taken in this work, each with the disk number it was taken as.
+    std::map<std::string, std::uint32_t> media_;
+    std::size_t notDone_ = 0;
 };
 
 } // namespace archive

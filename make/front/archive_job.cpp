@@ -77,23 +77,50 @@ void EngineArchiveWindow::alarm(archive::Alarm kind) {
 
 namespace {
 
-// A whole decimal number from the environment, or `otherwise`.
-unsigned long long environmentNumber(const char* name, unsigned long long otherwise) {
-    const char* value = std::getenv(name);
-    if (!value || *value < '0' || *value > '9') return otherwise;
-    char* end = nullptr;
-    unsigned long long number = std::strtoull(value, &end, 10);
-    return *end ? otherwise : number;
+constexpr unsigned long long kLongestWait = 86400;
+
+// A whole decimal number of at most 19 digits (no sign, blank or exponent), or nothing.
+std::optional<unsigned long long> wholeNumber(std::string_view text) {
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != text.npos)
+        return std::nullopt;
+    unsigned long long number = 0;
+    for (char c : text)
+        number = number * 10 + static_cast<unsigned long long>(c - '0');
+    return number;
 }
 
 } // namespace
 
-int batchDiskWait() {
-    return static_cast<int>(std::min(environmentNumber("ANVIL_DISK_WAIT", 60), 86400ull));
+std::optional<SettingError> readDiskSettings(DiskSettings& out, bool withWait) {
+    out = DiskSettings{};
+    if (const char* size = std::getenv("ANVIL_DISK_SIZE"); size && *size) {
+        std::optional<unsigned long long> bytes = wholeNumber(size);
+        if (!bytes || *bytes == 0)
+            return SettingError{"ANVIL_DISK_SIZE", size, "must be a whole number of bytes above 0"};
+        out.size = *bytes;
+    }
+    if (const char* wait = std::getenv("ANVIL_DISK_WAIT"); withWait && wait && *wait) {
+        std::optional<unsigned long long> seconds = wholeNumber(wait);
+        if (!seconds || *seconds > kLongestWait)
+            return SettingError{"ANVIL_DISK_WAIT", wait,
+                                "must be a whole number of seconds from 0 to 86400"};
+        out.wait = static_cast<int>(*seconds);
+    }
+    return std::nullopt;
+}
+
+bool diskSettingsUsable(EngineWindow& window, DiskSettings& out, bool withWait) {
+    std::optional<SettingError> error = readDiskSettings(out, withWait);
+    if (!error) return true;
+    window.status(archive::Archive::shown("STOP - " + error->variable + "=" + error->value + "-> " +
+                                          error->rule + "\n"));
+    window.alarm(Alarm::Error);
+    return false;
 }
 
 std::uint64_t archiveDiskSize() {
-    return environmentNumber("ANVIL_DISK_SIZE", 0);
+    DiskSettings settings;
+    return readDiskSettings(settings, false) ? 0 : settings.size;
 }
 
 } // namespace anvil

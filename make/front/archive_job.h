@@ -47,10 +47,29 @@ private:
     const std::atomic<bool>& stop_;
 };
 
-// Batch mode's wait for the next disk, in seconds: ANVIL_DISK_WAIT when set, else 60.
-int batchDiskWait();
-// The disk size in bytes for both fronts: ANVIL_DISK_SIZE when set (an archive split into
-// folders of that size), else 0, the media's own size.
+// The environment's settings for backup and restore: ANVIL_DISK_SIZE, the bytes one disk may hold
+// (an archive split into folders of that size; unset or empty: 0, the media's own size), and
+// ANVIL_DISK_WAIT, the seconds batch mode waits for each disk (unset or empty: 60).
+struct DiskSettings {
+    std::uint64_t size = 0;
+    int wait = 60;
+};
+
+// A value that was refused: the variable and what it must be.
+struct SettingError {
+    std::string variable;
+    std::string value;
+    std::string rule;
+};
+
+// Reads the settings (`withWait`: ANVIL_DISK_WAIT too; the window does not wait, so it does not
+// read it); a malformed value ("50000x", "abc", "-5", "0", "1e9") is refused, never ignored.
+std::optional<SettingError> readDiskSettings(DiskSettings& out, bool withWait);
+// Reads the settings; a refused one ends in a STOP line naming the variable
+// ("STOP - ANVIL_DISK_SIZE=50000x-> must be a whole number of bytes above 0") with the error
+// alarm, and the result is false.
+bool diskSettingsUsable(EngineWindow& window, DiskSettings& out, bool withWait);
+// The disk size the settings give, 0 when ANVIL_DISK_SIZE is unset or refused.
 std::uint64_t archiveDiskSize();
 
 } // namespace anvil

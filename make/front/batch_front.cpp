@@ -28,14 +28,16 @@ bool sameFile(int a, int b) {
 }
 
 // A backup or restore of the source files, verified; a backup copies only files whose copy is
-// older. False when it stopped.
-bool runArchive(MakeEngine& engine, archive::Archive& archive, const std::string& path,
-                bool backup, bool test, EngineWindow& window) {
+// older. Its lines are written as they come. False when it stopped or left files out.
+bool runArchive(MakeEngine& engine, archive::Archive& archive, const std::string& path, bool backup,
+                bool test, BatchWindow& window) {
+    window.setLive(true);
     if (backup) window.status(backupStartLine(test, FilesMode::Source));
     std::optional<archive::Project> project = collectProject(engine, FilesMode::Source, path);
-    if (!project) return false;
-    if (backup) return archive.backup(*project, {test, true, false});
-    return archive.restore(*project, {test, true}, false);
+    bool done = project && (backup ? archive.backup(*project, {test, true, false})
+                                   : archive.restore(*project, {test, true}, false));
+    window.setLive(false);
+    return done && archive.notDone() == 0;
 }
 
 } // namespace
@@ -88,15 +90,10 @@ std::string BatchWindow::resultsText() {
     return results_;
 }
 
-void BatchWindow::runStarted() {
+void BatchWindow::setLive(bool live) {
     std::lock_guard lock(mutex_);
-    flushLocked();
-    live_ = true;
-}
-
-void BatchWindow::runEnded() {
-    std::lock_guard lock(mutex_);
-    live_ = false;
+    if (live) flushLocked();
+    live_ = live;
 }
 
 // A STOP (or a failed run) is seen at once.
@@ -130,15 +127,21 @@ int runBatch(const CommandLine& line, const std::string& runPath,
     BatchPlugin plugin(engine, window, line.includeFile);
     if (!line.pluginName.empty()) plugin.start(line.pluginName, pluginFolders(libraryFolder));
 
+    // A backup or restore with a malformed disk setting is refused before anything is read.
+    bool backup = !line.backupTo.empty();
+    DiskSettings settings;
+    if ((backup || !line.restoreFrom.empty()) && !diskSettingsUsable(window, settings, true))
+        return kExitAborted;
+
     // The work runs here; a watcher thread turns SIGINT, SIGTERM and SIGHUP into Esc meanwhile
     // (a second one ends the program). The watcher is never waited for: nothing hands over
     // between threads on the way of the work, which matters on a busy machine.
     bool loaded;
     bool archived = true;
     {
-        archive::RealDisk disk(archiveDiskSize());
+        archive::RealDisk disk(settings.size);
         std::atomic<bool> interrupted{false};
-        EngineArchiveWindow archiveWindow(window, batchDiskWait(), interrupted);
+        EngineArchiveWindow archiveWindow(window, settings.wait, interrupted);
         archive::Archive archive(disk, archiveWindow);
         platform::InterruptOnExitSignals interruption([&] {
             interrupted = true;
@@ -147,7 +150,6 @@ int runBatch(const CommandLine& line, const std::string& runPath,
         });
         loaded = engine.loadProject(line.makeFile, line.includeFile, line.variablesFile);
         if (loaded) engine.getvars(); // with the automatic make when the options ask for it
-        bool backup = !line.backupTo.empty();
         if (loaded && !engine.aborted() && (backup || !line.restoreFrom.empty()))
             archived = runArchive(engine, archive, backup ? line.backupTo : line.restoreFrom,
                                   backup, line.test, window);

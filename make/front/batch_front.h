@@ -12,11 +12,11 @@
 namespace anvil {
 
 // The two windows as two output streams, from any thread. A stream on a terminal gets each
-// text as it comes; otherwise texts are gathered and written in few calls: when a run starts
-// (its output then goes out as it arrives), at a STOP or a box, when much has gathered, and at
-// the end. When both streams go to one file or pipe, one buffer keeps their texts in the order
-// they came. A box becomes "caption: text" on the status stream and is answered with OK, the
-// first button of every box the engine shows.
+// text as it comes; otherwise texts are gathered and written in few calls: when a run, a backup
+// or a restore starts (its lines then go out as they come), at a STOP or a box, when much has
+// gathered, and at the end. When both streams go to one file or pipe, one buffer keeps their texts
+// in the order they came. A box becomes "caption: text" on the status stream and is answered with
+// OK, the first button of every box the engine shows.
 class BatchWindow : public EngineWindow {
 public:
     explicit BatchWindow(int statusFd = 2, int resultsFd = 1);
@@ -34,12 +34,14 @@ public:
     void alarm(Alarm kind) override;
     void menusChanged() override {}
     void busyChanged(bool) override {}
-    void runStarted() override;
-    void runEnded() override;
+    void runStarted() override { setLive(true); }
+    void runEnded() override { setLive(false); }
     void fatal(std::string_view caption, std::string_view text) override;
 
     // Writes what has gathered.
     void flush();
+    // While live, each text is written as it comes (a run's output, a backup's lines).
+    void setLive(bool live);
     bool failed() const { return failed_.load(); }
 
 private:
@@ -55,13 +57,14 @@ private:
     std::mutex mutex_;
     Stream streams_[2];
     bool shared_;       // both streams are one file or pipe: the status buffer holds both
-    bool live_ = false; // a run's session is going: its output goes out as it arrives
+    bool live_ = false; // a run or an archive work is going: its texts go out as they come
     std::string results_;
     std::atomic<bool> failed_{false};
 };
 
 // Loads the files, runs the variables pass and the automatic make the options ask for, and
-// returns the exit status: 2 when the make file did not load, 255 after a STOP, an
+// returns the exit status: 2 when the make file did not load, 255 after a STOP (a malformed
+// ANVIL_DISK_SIZE or ANVIL_DISK_WAIT among them), a backup or restore that left files out, an
 // interruption (SIGINT acts as Esc) or a fatal failure, the command file's exit code when a
 // run failed, else 0.
 // A plug-in (-E) is looked for beside the program, then in `libraryFolder` (relative to the

@@ -68,6 +68,8 @@ void ArchiveCommands::restore(QWidget* parent) {
 }
 
 void ArchiveCommands::run(std::function<void()> work) {
+    DiskSettings settings;
+    if (!diskSettingsUsable(context_.window, settings, false)) return;
     stop_ = false;
     running_ = true;
     if (!context_.startJob(std::move(work), [this] { running_ = false; }))

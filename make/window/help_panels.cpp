@@ -75,12 +75,14 @@ itself once another medium is at the archive folder (or press OK when it is); at
 is asked for again, to receive the list of every file. <b>Test</b> only reports what would be
 copied; <b>Verify</b> reads every copy back; <b>Updated only</b> copies only files newer than
 their archived copy. <b>Source files only</b> backs up what the make file's targets are made
-from and the files of <code>^files</code>; <b>All project files</b> adds the targets. Esc stops
-before the next file (Alt+B).</p>)"},
+from and the files of <code>^files</code>; <b>All project files</b> adds the targets. An archive
+folder inside the project is refused; files that could not be archived are counted in the
+Status window. Esc stops before the next file (Alt+B).</p>)"},
     {302, "Restore", R"(<p>Copies archived files back into the project: the files selected in
 the list, all source files, or all project files. Disk 1 is read first, then the next disks as
-asked, never beyond the last disk that disk 1 lists. Only files below the project root are
-written. <b>Test</b> only reports; <b>Verify</b> reads every copy back. Esc stops before the
+asked, never beyond the last disk that disk 1 lists; disk 1 must carry this project's archive
+control file. Only regular files are read from the archive, and only files below the project
+root are written; files that could not be restored are counted in the Status window. <b>Test</b> only reports; <b>Verify</b> reads every copy back. Esc stops before the
 next file (Alt+R).</p>)"},
     {303, "Test Make", R"(<p>Goes through the make file as a make would and writes the commands it
 would run into the Results window, without running anything (Alt+T). Use it to see what a Make

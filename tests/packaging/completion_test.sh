@@ -7,6 +7,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/westholm-completion.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 touch 'hello world.mak' notes.txt
+mkdir 'save here'
 failures=0
 
 # complete <file> <function> <word>...: the candidates for the last word, one a line.
@@ -23,7 +24,8 @@ expect() {
 }
 
 got=$(complete_words anvil _westholm_anvil anvil -)
-for option in -A -B -E -I -R -S -T -V -X; do expect "anvil options" "$option" "$got"; done
+for option in -A -B -E -G -I -K -R -S -T -V -X; do expect "anvil options" "$option" "$got"; done
+expect "anvil -K folder" 'save here' "$(complete_words anvil _westholm_anvil anvil -B -K sa)"
 expect "anvil -E" anvbuild "$(complete_words anvil _westholm_anvil anvil -E anv)"
 expect "anvil make file with a blank" 'hello world.mak' "$(complete_words anvil _westholm_anvil anvil -B hel)"
 got=$(complete_words quillet _westholm_quillet quillet -)

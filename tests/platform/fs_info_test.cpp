@@ -3,11 +3,13 @@
 
 #include "platform/ea.h"
 #include "platform/file_info.h"
+#include "platform/scoped_fd.h"
 
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -31,7 +33,8 @@ TEST(FsAllocation, OfAFolderAndOfAPathNotYetMade) {
     EXPECT_EQ(below.totalUnits, here.totalUnits);
 }
 
-TEST(CopyFile, DataAttributesPermissionsAndTime) {
+// Copies onto a new file from the source's start, whatever its position, with or without verify.
+TEST(CopyOpenFile, DataAttributesPermissionsAndTime) {
     TempDir dir;
     std::string source = dir.write("src.c", std::string(200000, 'z') + "end");
     ::chmod(source.c_str(), 0640);
@@ -40,11 +43,15 @@ TEST(CopyFile, DataAttributesPermissionsAndTime) {
     if (eas) {
         ASSERT_EQ(::setxattr(source.c_str(), "user.KV.JUMPMK", "m", 1, 0), 0);
     }
-    std::string target = dir.write("dst.c", "an older copy");
-
     for (bool verify : {false, true}) {
         SCOPED_TRACE(verify);
-        ASSERT_EQ(platform::copyFile(source, target, verify), 0u);
+        std::string target = dir.file(verify ? "verified.c" : "copied.c");
+        platform::ScopedFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+        platform::ScopedFd out(::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        ASSERT_GE(in.fd, 0);
+        ASSERT_GE(out.fd, 0);
+        ASSERT_EQ(::lseek(in.fd, 1000, SEEK_SET), 1000);
+        ASSERT_EQ(platform::copyOpenFile(in.fd, out.fd, verify), 0u);
         EXPECT_EQ(readFile(target), readFile(source));
         EXPECT_EQ(platform::fileStamp(target), 1600000000000000123);
         struct stat st;
@@ -56,28 +63,6 @@ TEST(CopyFile, DataAttributesPermissionsAndTime) {
             EXPECT_EQ(value, "m");
         }
     }
-}
-
-TEST(CopyFile, Refusals) {
-    TempDir dir;
-    std::string source = dir.write("a", "x");
-    EXPECT_EQ(platform::copyFile(dir.file("missing"), dir.file("b"), false), rc::FileNotFound);
-    EXPECT_EQ(platform::copyFile(source, source, false), rc::AccessDenied);
-    EXPECT_EQ(readFile(source), "x");
-    EXPECT_EQ(platform::copyFile(source, dir.file("no/b"), false), rc::PathNotFound);
-    EXPECT_EQ(platform::copyFile(source, dir.path(), false), rc::AccessDenied);
-    EXPECT_EQ(platform::copyFile(dir.path(), dir.file("b"), false), rc::AccessDenied);
-}
-
-TEST(CopyFile, ReplacesALinkInsteadOfWritingThroughIt) {
-    TempDir dir;
-    std::string source = dir.write("a", "new");
-    std::string elsewhere = dir.write("elsewhere", "untouched");
-    std::string target = dir.file("link");
-    ASSERT_EQ(::symlink("elsewhere", target.c_str()), 0);
-    ASSERT_EQ(platform::copyFile(source, target, false), 0u);
-    EXPECT_EQ(readFile(target), "new");
-    EXPECT_EQ(readFile(elsewhere), "untouched");
 }
 
 } // namespace

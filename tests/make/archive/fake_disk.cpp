@@ -1,6 +1,8 @@
 // The in-memory disk layer of the archive's tests.
 #include "fake_disk.h"
 
+#include <algorithm>
+
 namespace archive_test {
 
 using archive::ReturnCode;
@@ -46,7 +48,28 @@ const FakeFile* FakeDisk::find(const std::string& path) {
     return at == store->end() ? nullptr : &at->second;
 }
 
-bool FakeDisk::attached(const std::string& path) { return !onMedium(path) || current_ != kNone; }
+bool FakeDisk::landsInProject(const std::string& path) {
+    std::vector<std::string> levels;
+    for (std::size_t start = 1; start <= path.size();) {
+        std::size_t end = std::min(path.find('/', start), path.size());
+        std::string level = path.substr(start, end - start);
+        if (level == "..") {
+            if (!levels.empty()) levels.pop_back();
+        } else if (!level.empty() && level != ".") {
+            levels.push_back(level);
+        }
+        start = end + 1;
+    }
+    std::string plain;
+    for (const std::string& level : levels)
+        plain += "/" + level;
+    return !bounds_.projectRoot.empty() &&
+           archive::Archive::inside(plain.empty() ? "/" : plain, bounds_.projectRoot);
+}
+
+bool FakeDisk::attached(const std::string& path) {
+    return !onMedium(path) || current_ != kNone;
+}
 
 ReturnCode FakeDisk::allocation(const std::string& path, platform::FsAllocation& out) {
     if (!onMedium(path)) return rc::InvalidDrive;
@@ -91,8 +114,7 @@ ReturnCode FakeDisk::makeFolder(const std::string& path) {
     auto* folders = foldersFor(path);
     if (!folders) return rc::NotReady;
     std::string parent = path.substr(0, path.find_last_of('/'));
-    if (!parent.empty() && !isFolder(parent))
-        return rc::PathNotFound;
+    if (!parent.empty() && !isFolder(parent)) return rc::PathNotFound;
     folders->insert(path);
     return rc::NoError;
 }
@@ -110,6 +132,7 @@ ReturnCode FakeDisk::copy(const std::string& from, const std::string& to, bool, 
     if (!target) return rc::NotReady;
     std::string parent = to.substr(0, to.find_last_of('/'));
     if (!isFolder(parent)) return rc::PathNotFound;
+    if (copyFails) return copyFails;
     ++copies;
     if (freeFirst) target->erase(to);
     FakeFile copy = *source;

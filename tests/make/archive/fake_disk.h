@@ -46,7 +46,12 @@ public:
     // The next `times` copies of `path` see it change while they run.
     void changeWhileCopied(const std::string& path, int times) { changing_[path] = times; }
     int copies = 0;
+    // Every copy fails with this code (0: copies succeed).
+    archive::ReturnCode copyFails = 0;
 
+    void begin(const archive::Bounds& bounds) override { bounds_ = bounds; }
+    // Compared by the path's text with "." and ".." levels taken away.
+    bool landsInProject(const std::string& path) override;
     bool attached(const std::string& path) override;
     archive::ReturnCode allocation(const std::string& path, platform::FsAllocation& out) override;
     std::string medium(const std::string& path) override;
@@ -68,6 +73,7 @@ private:
     std::set<std::string>* foldersFor(const std::string& path);
 
     std::string mount_;
+    archive::Bounds bounds_;
     std::vector<Medium> media_;
     std::size_t current_ = kNone;
     std::map<std::string, FakeFile> project_;

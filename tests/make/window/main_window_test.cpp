@@ -623,6 +623,30 @@ TEST_F(MainWindowTest, BackupFromTheWindowThenRestoreTheChosenFile) {
     EXPECT_EQ(saved.verifyFlags & anvil::verify::RestoreSelection, 0x80);
 }
 
+// A malformed ANVIL_DISK_SIZE is refused with a STOP line naming it, and nothing is archived.
+TEST_F(MainWindowTest, AMalformedDiskSizeRefusesTheBackup) {
+    testing_support::TempDir media;
+    dir.write("src.c", "int a;\n");
+    auto window = open("^projectroot(" + dir.path() + ");\n^files{ src.c; }\n");
+    std::string archivePath = media.file("disk");
+    ::setenv("ANVIL_DISK_SIZE", "50000x", 1);
+    whenModalShows([&](QWidget& dialog) {
+        archiveChild<QLineEdit>(dialog, "3103").setText(QString::fromStdString(archivePath));
+        archiveChild<QCheckBox>(dialog, "3104").setChecked(false);
+        archiveChild<QPushButton>(dialog, "1").click();
+    });
+    window->command(menu::Backup);
+    ::unsetenv("ANVIL_DISK_SIZE");
+    idle(*window);
+    const std::string stop =
+        "STOP - ANVIL_DISK_SIZE=50000x-> must be a whole number of bytes above 0\n";
+    EXPECT_TRUE(waitUntil(
+        [&] { return text(window->panes().status()).find(stop) != std::string::npos; }))
+        << text(window->panes().status());
+    EXPECT_FALSE(std::filesystem::exists(archivePath));
+    EXPECT_FALSE(window->archive().running());
+}
+
 // Commands that wait (about 20 s at most, so a fault fails instead of hanging) for `name` in
 // the make file's folder.
 std::string awaitFile(const std::string& name) {

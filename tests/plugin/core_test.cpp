@@ -171,7 +171,9 @@ TEST(PluginThread, TheHostsAbortEndsThePrintedListAtItsNextPiece) {
         }
         EXPECT_GE(listed, c.listedAtLeast);
         EXPECT_LE(listed, c.listedAtMost);
-        if (c.prints >= 0) EXPECT_EQ(PrintingHost::prints, c.prints);
+        if (c.prints >= 0) {
+            EXPECT_EQ(PrintingHost::prints, c.prints);
+        }
         EXPECT_EQ(core.kill(), 1);
     }
 }

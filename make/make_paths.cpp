@@ -74,15 +74,6 @@ std::optional<std::uint64_t> fileStamp(const char* path) {
     return fileStampAt(AT_FDCWD, path);
 }
 
-bool unsafeInCommand(std::string_view text) {
-    constexpr std::string_view kActive = "`$\\\"';&|<>()";
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || kActive.find(c) != std::string_view::npos) return true;
-    }
-    return false;
-}
-
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {

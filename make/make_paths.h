@@ -1,6 +1,8 @@
 // The make language's path helpers: token parts, the folder of a name, and file stamps.
 #pragma once
 
+#include "platform/paths.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,10 +40,8 @@ inline std::optional<std::uint64_t> fileStamp(const std::string& path) {
 // The same for `name` in the folder open as `folderFd`.
 std::optional<std::uint64_t> fileStampAt(int folderFd, const char* name);
 
-// Whether `text` holds a byte that the shell acts on even inside double quotes, or that breaks
-// a command line: ` $ \ " ' ; & | < > ( ), a line end or another control byte. Blanks are
-// allowed (a command quotes them).
-bool unsafeInCommand(std::string_view text);
+// Folder names are checked as the plug-in checks the header names it adds.
+using platform::unsafeInCommand;
 
 // Case-blind comparison of ASCII letters (the make file's names are compared this way where
 // the project's files are matched against typed names).

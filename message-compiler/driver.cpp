@@ -95,7 +95,7 @@ struct FreeDeleter {
 
 // Reads the whole source into `buffer`, which holds `capacity` bytes (one more than the file's
 // size, so a file that did not change reads without growing). A file that grew since it was
-// measured, or a pipe, makes the buffer grow.
+// measured makes the buffer grow.
 // Returns an errno value, 0 on success.
 int readSource(int fd, std::unique_ptr<char, FreeDeleter>& buffer, std::size_t capacity,
                std::size_t& length) {
@@ -138,18 +138,24 @@ int runQuipc(int argc, char** argv) {
     }
     const char* sourceName = argv[1];
 
-    int in = ::open(sourceName, O_RDONLY | O_CLOEXEC);
+    // Without waiting: a FIFO's open would wait for a writer.
+    int in = ::open(sourceName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat st {};
-    if (in >= 0 && (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode))) {
-        ::close(in);
-        in = -1;
-    }
-    if (in < 0) {
+    if (in < 0 || ::fstat(in, &st) != 0) {
+        if (in >= 0) ::close(in);
         std::printf("\n%s not found\n", sourceName);
         return 1;
     }
+    // Only a regular file is a source: a device, a FIFO, a socket or a folder could be read
+    // forever, wait for ever, or is no text.
+    if (!S_ISREG(st.st_mode)) {
+        ::close(in);
+        std::printf("\ncannot read %s: not a regular file\n", sourceName);
+        return 1;
+    }
+    ::fcntl(in, F_SETFL, O_RDONLY);
 
-    const std::size_t size = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
     std::unique_ptr<char, FreeDeleter> buffer(static_cast<char*>(std::malloc(size + 1)));
     if (!buffer) {
         ::close(in);

@@ -98,6 +98,15 @@ std::string tempFolder() {
     return "/tmp";
 }
 
+bool unsafeInCommand(std::string_view text) {
+    constexpr std::string_view kActive = "`$\\\"';&|<>()";
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || kActive.find(c) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
 std::string shellQuote(std::string_view text) {
     std::string out = "'";
     for (char c : text) {

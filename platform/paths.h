@@ -42,6 +42,11 @@ std::string currentFolder();
 // The folder for temporary files: $TMP, else $TMPDIR, else /tmp.
 std::string tempFolder();
 
+// Whether `text` holds a byte that the shell acts on even inside double quotes, or that breaks
+// a command line: ` $ \ " ' ; & | < > ( ), a line end or another control byte. Blanks are
+// allowed (a command quotes them). Names that land in command text unquoted pass this check.
+bool unsafeInCommand(std::string_view text);
+
 // Quotes `text` for the shell as one word: '...' with each ' written as '\''.
 std::string shellQuote(std::string_view text);
 

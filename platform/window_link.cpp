@@ -3,6 +3,7 @@
 
 #include "scoped_fd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -25,8 +27,8 @@ namespace {
 constexpr std::uint32_t kSentMark = 0x57480053;   // "WH" S
 constexpr std::uint32_t kPostedMark = 0x57480050; // "WH" P
 constexpr std::size_t kFrameSize = 16;
-// Connections that have not yet delivered their message; more are closed at once, so a flood
-// cannot use up the descriptors of the receiving program.
+// Connections that have not yet delivered their message; a flood cannot use up the descriptors
+// of the receiving program: beyond these, the one waiting longest is dropped for a new one.
 constexpr std::size_t kMostWaiting = 64;
 // How long a post may wait for a busy window to take the connection.
 constexpr int kPostTimeoutMs = 2000;
@@ -273,11 +275,16 @@ ReturnCode WindowListener::listenAt(const std::string& path, WindowHandle handle
         return code;
     }
     ScopedFd poller{::epoll_create1(EPOLL_CLOEXEC)};
+    ScopedFd timer{::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)};
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.fd = s.fd;
-    if (::listen(s.fd, SOMAXCONN) != 0 || poller.fd < 0 ||
+    epoll_event timerEvent{};
+    timerEvent.events = EPOLLIN;
+    timerEvent.data.fd = timer.fd;
+    if (::listen(s.fd, SOMAXCONN) != 0 || poller.fd < 0 || timer.fd < 0 ||
         ::epoll_ctl(poller.fd, EPOLL_CTL_ADD, s.fd, &event) != 0 ||
+        ::epoll_ctl(poller.fd, EPOLL_CTL_ADD, timer.fd, &timerEvent) != 0 ||
         (renamed && ::rename(building.c_str(), path.c_str()) != 0)) {
         ReturnCode code = fromErrno(errno);
         ::unlink(bound.c_str());
@@ -285,6 +292,7 @@ ReturnCode WindowListener::listenAt(const std::string& path, WindowHandle handle
     }
     listener_ = s.take();
     poller_ = poller.take();
+    timer_ = timer.take();
     handle_ = handle;
     path_ = path;
     return rc::NoError;
@@ -295,11 +303,12 @@ void WindowListener::close() {
         ::close(socket);
     connections_.clear();
     if (poller_ >= 0) ::close(poller_);
+    if (timer_ >= 0) ::close(timer_);
     if (listener_ >= 0) {
         ::close(listener_);
         ::unlink(path_.c_str());
     }
-    poller_ = listener_ = -1;
+    poller_ = listener_ = timer_ = -1;
     handle_ = 0;
     path_.clear();
 }
@@ -320,13 +329,54 @@ void WindowListener::acceptWaiting() {
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.fd = socket;
-        if (!peerAllowed(peerUser(socket), ::geteuid()) || connections_.size() >= kMostWaiting ||
-            ::epoll_ctl(poller_, EPOLL_CTL_ADD, socket, &event) != 0) {
+        if (!peerAllowed(peerUser(socket), ::geteuid())) {
             ::close(socket);
             continue;
         }
-        connections_[socket] = Connection{};
+        if (connections_.size() >= kMostWaiting) {
+            // The one waiting longest has had its time: it gives way.
+            auto oldest = connections_.begin();
+            for (auto it = connections_.begin(); it != connections_.end(); ++it)
+                if (it->second.deadline < oldest->second.deadline) oldest = it;
+            drop(oldest->first);
+        }
+        if (::epoll_ctl(poller_, EPOLL_CTL_ADD, socket, &event) != 0) {
+            ::close(socket);
+            continue;
+        }
+        Connection connection{};
+        connection.deadline = Clock::now() + std::chrono::milliseconds(arrivalMs_);
+        connections_[socket] = connection;
     }
+}
+
+void WindowListener::expire() {
+    std::uint64_t expirations = 0;
+    while (::read(timer_, &expirations, sizeof expirations) > 0) {
+    }
+    const Clock::time_point now = Clock::now();
+    for (auto it = connections_.begin(); it != connections_.end();) {
+        int socket = it->first;
+        bool late = it->second.deadline <= now;
+        ++it;
+        if (late) drop(socket);
+    }
+}
+
+void WindowListener::armTimer() {
+    if (timer_ < 0) return;
+    itimerspec when{};
+    if (!connections_.empty()) {
+        Clock::time_point first = connections_.begin()->second.deadline;
+        for (const auto& [socket, connection] : connections_)
+            first = std::min(first, connection.deadline);
+        auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(first - Clock::now());
+        // Zero would disarm it: a deadline already past goes off at once.
+        const long long ns = std::max<long long>(left.count(), 1);
+        when.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+        when.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+    }
+    ::timerfd_settime(timer_, 0, &when, nullptr);
 }
 
 int WindowListener::readFrom(int socket, const Handler& handler) {
@@ -374,9 +424,12 @@ int WindowListener::dispatch(const Handler& handler) {
     for (int i = 0; i < n && poller_ >= 0; ++i) {
         if (events[i].data.fd == listener_)
             acceptWaiting();
+        else if (events[i].data.fd == timer_)
+            expire();
         else
             handled += readFrom(events[i].data.fd, handler);
     }
+    armTimer();
     return handled;
 }
 

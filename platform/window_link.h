@@ -7,6 +7,7 @@
 
 #include "return_codes.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -45,8 +46,15 @@ std::optional<uid_t> peerUser(int socket);
 // Whether a peer may talk to us: only a peer of the same user.
 bool peerAllowed(std::optional<uid_t> peer, uid_t self);
 
+// How long a connection may take to deliver its whole message once accepted (a sender writes
+// it at once); a connection slower than that is dropped.
+inline constexpr int kMessageArrivalMs = 2000;
+
 // The receiving side of one window. Never blocks: an event loop watches fd() and calls
-// dispatch() when it is readable.
+// dispatch() when it is readable. A connection that has not delivered its message within the
+// arrival time is dropped (fd() becomes readable for that too), and when the most connections
+// wait at once, the one waiting longest gives way to a new one: a slow or idle peer never
+// keeps another from being heard.
 class WindowListener {
 public:
     // The answer to a sent message (ignored for a posted one).
@@ -61,6 +69,10 @@ public:
     ReturnCode listen(unsigned windowNumber);
     // Listens on an explicit socket path under an explicit handle.
     ReturnCode listenAt(const std::string& path, WindowHandle handle);
+    // The arrival time for connections accepted from now on (tests shorten it).
+    void setArrivalTime(int milliseconds) { arrivalMs_ = milliseconds; }
+    // Connections accepted whose message is not whole yet.
+    std::size_t waitingConnections() const { return connections_.size(); }
     // Stops listening, drops waiting connections and removes the socket.
     void close();
 
@@ -78,16 +90,23 @@ public:
     bool wait(int timeoutMs) const;
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Connection {
         unsigned char bytes[16];
         std::size_t received = 0;
+        Clock::time_point deadline; // dropped when the message is not whole by then
     };
     void acceptWaiting();
     int readFrom(int socket, const Handler& handler);
     void drop(int socket);
+    // Drops the connections past their deadline and sets the timer for the next deadline.
+    void expire();
+    void armTimer();
 
     int listener_ = -1;
     int poller_ = -1;
+    int timer_ = -1; // in the poll set: goes off at the earliest deadline
+    int arrivalMs_ = kMessageArrivalMs;
     WindowHandle handle_ = 0;
     std::string path_;
     std::map<int, Connection> connections_;

@@ -169,12 +169,14 @@ private:
             if (!put(makeText(header) + ";", "@strcatToBuildMem (add mem)")) return false;
             s_.print("+");
         }
-        // Each refused name once a directive, with the file that holds it.
+        // Each refused name once a directive, with the file that holds it and the source that
+        // reached it there.
         for (RefusedInclude& refused : reached.refused) {
             if (!reported_.insert({refused.file, refused.name}).second) continue;
             std::string note = "\nWarning - KEDGE include name refused-> \"" +
-                               shownName(refused.name) + "\" in " + shownName(refused.file) +
-                               "\n";
+                               shownName(refused.name) + "\" in " + shownName(refused.file);
+            if (refused.file != path->value) note += " from " + shownName(path->value);
+            note += "\n";
             s_.print(note.c_str());
         }
         return true;

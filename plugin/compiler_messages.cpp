@@ -108,20 +108,38 @@ std::optional<CompilerMessage> parseMessageLine(std::string_view line) {
     return message;
 }
 
-std::vector<CompilerMessage> scanMessages(KedgeShareDescriptor& output) {
-    std::vector<CompilerMessage> messages;
-    if (!output.text) return messages;
+std::size_t keptSize(const CompilerMessage& message) {
+    return sizeof message + message.text.size() + message.file.size();
+}
+
+MessageScan scanMessages(KedgeShareDescriptor& output, std::size_t bound,
+                         const std::function<bool()>& stop) {
+    MessageScan scan;
+    if (!output.text) return scan;
+    constexpr unsigned kLinesBetweenAsks = 4096;
     std::string_view text(output.text, output.length);
+    std::size_t kept = 0;
+    unsigned lines = 0;
     while (output.scanOffset < text.size()) {
+        if (stop && ++lines % kLinesBetweenAsks == 0 && stop()) {
+            scan.stopped = true;
+            break;
+        }
         std::size_t start = output.scanOffset;
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         output.scanOffset = static_cast<std::uint32_t>(end == text.size() ? end : end + 1);
-        if (std::optional<CompilerMessage> m = parseMessageLine(text.substr(start, end - start)))
-            messages.push_back(std::move(*m));
+        std::optional<CompilerMessage> m = parseMessageLine(text.substr(start, end - start));
+        if (!m) continue;
+        kept += keptSize(*m);
+        if (kept > bound) {
+            scan.full = true;
+            break;
+        }
+        scan.messages.push_back(std::move(*m));
     }
     output.scanOffset = 0;
-    return messages;
+    return scan;
 }
 
 std::vector<std::string> messageFiles(const std::vector<CompilerMessage>& messages) {
@@ -131,6 +149,16 @@ std::vector<std::string> messageFiles(const std::vector<CompilerMessage>& messag
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
     return files;
+}
+
+std::vector<std::size_t> messagesByFile(const std::vector<CompilerMessage>& messages) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        if (!messages[i].file.empty()) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&messages](std::size_t a, std::size_t b) {
+        return messages[a].file < messages[b].file;
+    });
+    return order;
 }
 
 } // namespace anvbuild

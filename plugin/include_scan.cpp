@@ -17,9 +17,11 @@ namespace rc = platform::rc;
 
 namespace {
 
-bool unsafeInName(unsigned char c) {
-    return c < 0x20 || c == 0x7F || c == ';' || c == '{' || c == '}' || c == '^' || c == '$' ||
-           c == '"';
+// A name the plug-in adds lands in make text, where { } ^ ; $ " mean something, and through the
+// make's substitutions ($[all] and the like) in shell commands, where the user may have put it
+// inside quotes of either kind: it must pass the check the make applies to folder names.
+bool refusedName(std::string_view name) {
+    return name.find_first_of("{}^") != std::string_view::npos || platform::unsafeInCommand(name);
 }
 
 } // namespace
@@ -37,9 +39,7 @@ IncludeLine includeLine(std::string_view line, std::string& name) {
     std::string_view header = line.substr(open + 1, close - open - 1);
     if (header.empty()) return IncludeLine::None;
     name.assign(header);
-    for (char c : header)
-        if (unsafeInName(static_cast<unsigned char>(c))) return IncludeLine::Refused;
-    return IncludeLine::Header;
+    return refusedName(header) ? IncludeLine::Refused : IncludeLine::Header;
 }
 
 platform::ReturnCode scanIncludes(const std::string& path, IncludeScan& out) {
@@ -171,7 +171,12 @@ platform::ReturnCode HeaderIndex::reach(const std::string& sourcePath, const std
             std::string path = locate(name, folder, workPath);
             if (path.empty() || !follow(path)) continue;
             std::string item = platform::resolvePath(workPath, name) == path ? name : path;
-            if (named.insert(item).second) out.names.push_back(std::move(item));
+            // A full path is checked as the name is: a folder on the way may hold what the
+            // name does not.
+            if (item != name && refusedName(item))
+                out.refused.push_back({file.path, std::move(item)});
+            else if (named.insert(item).second)
+                out.names.push_back(std::move(item));
         }
     }
     return rc::NoError;

@@ -26,9 +26,10 @@ enum class IncludeLine {
 };
 
 // An include line has "#include" with only blanks (0x20) before it, then blanks or tabs and a
-// name between double quotes on the same line. A name holding ; { } ^ $ " or a control byte
-// would be read as make text where the header goes: such a line is refused (`name` is set to
-// it all the same, for the report).
+// name between double quotes on the same line. A name that would be read as make text where
+// the header goes ({ } ^ ; $ "), or that a shell command would act on (the bytes the make
+// refuses in folder names: ` $ \ " ' ; & | < > ( ) and control bytes), is refused (`name` is
+// set to it all the same, for the report).
 IncludeLine includeLine(std::string_view line, std::string& name);
 
 struct IncludeScan {
@@ -52,6 +53,8 @@ struct ReachedHeaders {
     // those include, at any depth, each once. A deeper header is named as the source's headers
     // are when that name, taken against the work path, is the file found; else by its full path.
     std::vector<std::string> names;
+    // Names refused as include lines refuse them, and deeper headers whose full path would be
+    // refused so; none of them is in `names`.
     std::vector<RefusedInclude> refused;
 };
 

@@ -133,33 +133,61 @@ void PluginCore::reportErrors(KedgeHandle window, KedgeShareDescriptor* output, 
     std::shared_lock gate(entryGate_);
     if (!running_.load() || !output) return;
     hostWindow_ = window ? window : frame_.load();
-    std::vector<CompilerMessage> messages = scanMessages(*output);
     if (menuWindow_ == 0) {
-        printMessages(messages);
+        // Without windows the list is printed; a signal the host turned into its abort ends
+        // the scan and the printing at once.
+        auto aborted = [this] { return hostAborted(); };
+        MessageScan scan = scanMessages(*output, kMessageListBound, aborted);
+        if (!scan.stopped) printMessages(scan.messages, aborted);
+        if (scan.full && !hostAborted())
+            printText("Listbox Out of Memory: @ UpdateFileList (the list holds the first " +
+                      std::to_string(scan.messages.size()) + " messages)\n");
         return;
     }
+    MessageScan scan = scanMessages(*output);
+    if (scan.full) showBox("Listbox Out of Memory", "@ UpdateFileList", true);
     std::shared_ptr<Session> s = session();
-    s->loop.post([list = &s->list, messages = std::move(messages)]() mutable {
+    s->loop.post([list = &s->list, messages = std::move(scan.messages)]() mutable {
         list->report(std::move(messages));
     });
 }
 
+bool PluginCore::hostAborted() {
+    std::int32_t aborted = 0;
+    sendHost(KEDGE_WM_QUERY, kedgeWords(KEDGE_QUERY_ABORT, 0),
+             reinterpret_cast<std::uintptr_t>(&aborted));
+    return aborted != 0;
+}
+
+void PluginCore::printText(const std::string& text) {
+    if (KedgeHostServices* services = services_.load())
+        services->print(text.c_str());
+    else
+        writeError(text);
+}
+
 // Without a list window the messages go to the host's status output, as the window would show
-// them: file by file, each file's messages in the order of the output.
-void PluginCore::printMessages(const std::vector<CompilerMessage>& messages) {
-    KedgeHostServices* services = services_.load();
+// them: file by file, each file's messages in the order of the output. They go in pieces of a
+// few kilobytes, and the host's abort is asked before each.
+void PluginCore::printMessages(const std::vector<CompilerMessage>& messages,
+                               const std::function<bool()>& aborted) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string piece;
     // The run's last status line has no line end of its own.
     bool first = true;
-    for (const std::string& file : messageFiles(messages))
-        for (const CompilerMessage& m : messages) {
-            if (m.file != file) continue;
-            std::string line = (first ? "\n" : "") + m.text + "\n";
-            first = false;
-            if (services)
-                services->print(line.c_str());
-            else
-                writeError(line);
+    for (std::size_t i : messagesByFile(messages)) {
+        if (std::exchange(first, false)) piece += '\n';
+        // The host takes texts up to a NUL.
+        for (char c : messages[i].text)
+            if (c != '\0') piece += c;
+        piece += '\n';
+        if (piece.size() >= kPiece) {
+            if (aborted()) return;
+            printText(piece);
+            piece.clear();
         }
+    }
+    if (!piece.empty() && !aborted()) printText(piece);
 }
 
 std::int32_t PluginCore::reportFunc(KedgeHostServices* services, const char* text,
@@ -300,10 +328,10 @@ void PluginCore::showPluginError(const std::string& caption, platform::ReturnCod
     showBox(caption, platform::returnCodeText(code));
 }
 
-void PluginCore::showBox(const std::string& caption, const std::string& text) {
+void PluginCore::showBox(const std::string& caption, const std::string& text, bool warning) {
     std::lock_guard lock(viewMutex_);
     if (view_)
-        view_->showBox(caption, text, false);
+        view_->showBox(caption, text, warning);
     else
         writeError(caption + ": " + text + "\n");
 }

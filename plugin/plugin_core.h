@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -81,9 +82,15 @@ private:
     void threadMain(std::shared_ptr<Session> session);
     void createWindow(ErrorList& list);
     void destroyWindow();
-    void printMessages(const std::vector<CompilerMessage>& messages);
+    void printMessages(const std::vector<CompilerMessage>& messages,
+                       const std::function<bool()>& aborted);
+    // A text for the host's status output (standard error before the host's services are
+    // known).
+    void printText(const std::string& text);
+    // Whether the host was told to stop (its abort flag: Esc, or a signal in batch mode).
+    bool hostAborted();
     void showPluginError(const std::string& caption, platform::ReturnCode code);
-    void showBox(const std::string& caption, const std::string& text);
+    void showBox(const std::string& caption, const std::string& text, bool warning = false);
 
     // FunctionHost
     BuildMemory& buildMemory() override { return memory_; }

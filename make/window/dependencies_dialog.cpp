@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace anvil {
 
@@ -47,6 +48,10 @@ DependenciesDialog::DependenciesDialog(MakeEngine& engine, JobStarter startJob,
     auto* cancel = new QPushButton("Cancel", this);
     auto* helpButton = new QPushButton("Help", this);
     helpButton->setObjectName("3605");
+    // No default button: Enter in the field keeps the dialog and its answer (Cancel as the
+    // default would close it and throw the answer away).
+    cancel->setAutoDefault(false);
+    helpButton->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &DependenciesDialog::reject);
     connect(helpButton, &QPushButton::clicked, this, [help] { help(); });
     auto* bottom = new QHBoxLayout;
@@ -63,9 +68,15 @@ DependenciesDialog::DependenciesDialog(MakeEngine& engine, JobStarter startJob,
     layout->addWidget(targetGroup);
     layout->addLayout(bottom);
 
+    // A key can change the text twice (what was typed, then the completion the box adds): the
+    // change is taken once the key's work is done, so one query answers it, for the text shown.
     connect(files_, &QComboBox::editTextChanged, this, [this](const QString& text) {
         pending_ = text.toStdString();
-        if (!working_) search();
+        if (std::exchange(changeQueued_, true)) return;
+        QTimer::singleShot(0, this, [this] {
+            changeQueued_ = false;
+            if (!working_) search();
+        });
     });
     buildList();
 }

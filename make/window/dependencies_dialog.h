@@ -22,8 +22,9 @@ inline constexpr int kDependenciesDialogId = 3600;
 using JobStarter = std::function<bool(std::function<void()> work, std::function<void()> done)>;
 
 // Modal. Opening builds the list of all project files in the worker thread; every change of
-// the entry field runs a search there. A change made while a search runs is searched as soon as
-// that one ends (the last text typed is always the one answered).
+// the entry field runs one search there (a typed key and the completion it brings are one
+// change). A change made while a search runs is searched as soon as that one ends (the last
+// text typed is always the one answered). Enter keeps the dialog and its answer.
 class DependenciesDialog : public QDialog {
 public:
     DependenciesDialog(MakeEngine& engine, JobStarter startJob, std::function<void()> help,
@@ -49,6 +50,7 @@ private:
     bool working_ = false;
     bool cancelled_ = false;
     std::optional<std::string> pending_; // a file to search once the running job ends
+    bool changeQueued_ = false;          // a change of the text waits for its key to end
 };
 
 } // namespace anvil

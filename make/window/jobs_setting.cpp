@@ -5,8 +5,8 @@
 #include "make/window/anvil_settings.h"
 #include "make/window/help_panels.h"
 #include "make/window/main_window.h"
+#include "make/window/window_kit.h"
 
-#include "common/dialog_placement.h"
 #include "common/message_boxes.h"
 
 #include <QDialog>
@@ -49,7 +49,7 @@ std::optional<int> askJobs(QWidget* parent, int current, const std::function<voi
     layout->addWidget(label);
     layout->addWidget(number);
     layout->addWidget(buttons);
-    common::centreOnScreen(dialog);
+    centreDialog(dialog);
     number->setFocus();
     number->selectAll();
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

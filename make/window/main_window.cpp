@@ -327,7 +327,7 @@ void MainWindow::openUserMenu(int menuId) {
         if (m.id != menuId) continue;
         UserMenuDialog dialog(
             m, [this](int item, int state) { engine_->setItemState(item, state); }, this);
-        common::centreOnScreen(dialog);
+        centreDialog(dialog);
         dialog.exec();
         return;
     }
@@ -493,9 +493,7 @@ void MainWindow::showDependencies() {
             return startJob(std::move(work), std::move(done));
         },
         [this] { showHelp(306); }, this);
-    // Sized before it is centred, or its centre is that of a window of another size.
-    dialog.adjustSize();
-    common::centreOnScreen(dialog);
+    centreDialog(dialog);
     dialog.exec();
 }
 

@@ -4,6 +4,7 @@
 #include "common/qt_text.h"
 #include "make/make_paths.h"
 
+#include <QCursor>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -105,10 +107,21 @@ void OutputPanes::setRunning(const std::vector<std::string>& targets) {
     }
     runningText_ = names.isEmpty() ? QString() : "Running: " + names.join(", ");
     // A tool tip has no plain-text switch: the names go in as escaped rich text.
-    running_->setToolTip(full.isEmpty()
-                             ? QString()
-                             : "<p style='white-space:pre'>" +
-                                   full.join('\n').toHtmlEscaped().replace('\n', "<br>") + "</p>");
+    const QString tip = full.isEmpty()
+                            ? QString()
+                            : "<p style='white-space:pre'>" +
+                                  full.join('\n').toHtmlEscaped().replace('\n', "<br>") + "</p>";
+    // The tip on the screen is a copy of the text it was shown with: while it shows, it is
+    // given the new names (or goes when none runs).
+    const bool tipShown = QToolTip::isVisible() && !running_->toolTip().isEmpty() &&
+                          QToolTip::text() == running_->toolTip();
+    running_->setToolTip(tip);
+    if (tipShown) {
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(QCursor::pos(), tip, running_);
+    }
     running_->setVisible(!names.isEmpty());
     relayout();
 }

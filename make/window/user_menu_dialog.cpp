@@ -8,8 +8,22 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace anvil {
+
+int labelOffset(const QAbstractButton& button, bool radio) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    const QStyle* style = button.style();
+    return style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth
+                                    : QStyle::PM_IndicatorWidth,
+                              &option, &button) +
+           style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing
+                                    : QStyle::PM_CheckBoxLabelSpacing,
+                              &option, &button);
+}
 
 UserMenuDialog::UserMenuDialog(const UserMenu& menu, StateSink setState, QWidget* parent)
     : QDialog(parent), setState_(std::move(setState)) {
@@ -29,6 +43,15 @@ UserMenuDialog::UserMenuDialog(const UserMenu& menu, StateSink setState, QWidget
         button->setProperty("itemId", item.id);
         button->setChecked(item.state != 0);
         button->setGeometry(du.across(4), du.down(10 + 10 * i), du.across(120), du.down(10));
+        // A text longer than the button shows where it is cut, and whole in the tool tip.
+        const int room = du.across(120) - labelOffset(*button, menu.radio);
+        const QString shown =
+            button->fontMetrics().elidedText(text, Qt::ElideRight, room, Qt::TextShowMnemonic);
+        if (shown != text) {
+            button->setText(shown);
+            // As rich text, escaped, so the user's text is never read as markup.
+            button->setToolTip("<p>" + common::plainMenuText(item.text).toHtmlEscaped() + "</p>");
+        }
         connect(button, &QAbstractButton::clicked, this, [this] { copyStates(); });
         buttons_.push_back(button);
     }

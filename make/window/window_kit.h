@@ -1,9 +1,10 @@
-// Small pieces anvil's windows use: dialog units and the Edit commands.
+// Small pieces anvil's windows use: dialog units, dialog placement and the Edit commands.
 #pragma once
 
 #include <QFont>
 
 class QPlainTextEdit;
+class QWidget;
 
 namespace anvil {
 
@@ -19,6 +20,12 @@ private:
     double x_;
     double y_;
 };
+
+// Places a dialog that is about to open in the middle of the screen: at the size its layout
+// gives it, with the frame the window manager will put round it counted in (taken as that of
+// the window it belongs to, which the same manager framed), so what is centred is the whole
+// window the user sees, title bar included.
+void centreDialog(QWidget& dialog);
 
 // The Edit menu's commands on a multi-line field, and when each may be chosen.
 enum class EditCommand { Undo, Cut, Copy, Paste, Clear };

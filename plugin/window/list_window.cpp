@@ -2,6 +2,7 @@
 #include "plugin/window/list_window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -113,8 +115,37 @@ void fill(QListWidget& list, const std::vector<std::string>& lines) {
 
 } // namespace
 
+void FileList::keyPressEvent(QKeyEvent* event) {
+    // A key that moves through the list ends the name being typed.
+    if (event->text().isEmpty() || !event->text().front().isPrint()) typing_.invalidate();
+    QListWidget::keyPressEvent(event);
+}
+
+// Letters typed in the file list find a file by its name: the entries are often whole paths,
+// whose first letters are all the same folder. Letters typed in quick succession make one name;
+// the same letter again steps on to the next name that starts with it.
+void FileList::keyboardSearch(const QString& search) {
+    if (search.isEmpty() || count() == 0) return;
+    const bool fresh =
+        !typing_.isValid() || typing_.elapsed() > QApplication::keyboardInputInterval();
+    typing_.start();
+    typed_ = fresh ? search : typed_ + search;
+    const bool sameLetter = typed_.count(typed_.front()) == typed_.size();
+    const QString wanted = sameLetter ? typed_.left(1) : typed_;
+    // A new search, or the same letter again, starts after the current entry.
+    const int from = std::max(currentRow(), 0) + (fresh || sameLetter ? 1 : 0);
+    for (int i = 0; i < count(); ++i) {
+        const int row = (from + i) % count();
+        const QString entry = item(row)->text();
+        if (entry.mid(entry.lastIndexOf('/') + 1).startsWith(wanted, Qt::CaseInsensitive)) {
+            setCurrentRow(row);
+            return;
+        }
+    }
+}
+
 ListWindow::ListWindow(ListActions* actions)
-    : QDialog(nullptr, Qt::Window), actions_(actions), files_(new QListWidget(this)),
+    : QDialog(nullptr, Qt::Window), actions_(actions), files_(new FileList(this)),
       messages_(new QListWidget(this)), edit_(new QPushButton("Edit selected file", this)),
       done_(new QPushButton("Done", this)), compiler_(new QLabel(this)), framed_(new QTimer(this)) {
     setObjectName(QString::number(kListDialog));
@@ -252,6 +283,12 @@ void ListWindow::showAtCorner() {
         framed_->start(kFramedMs);
     } else {
         placeAtCorner();
+    }
+    // What looks current is chosen: with nothing chosen yet, the first file is, as if the user
+    // had moved to it (the keys stay in the list), so the first Down moves on from it.
+    if (files_->count() > 0 && selectedRow(*files_) < 0) {
+        browsing_ = true;
+        files_->setCurrentRow(0);
     }
     raise();
     activateWindow();

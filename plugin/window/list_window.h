@@ -5,9 +5,10 @@
 #include "plugin/list_view.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QListWidget>
 
 class QLabel;
-class QListWidget;
 class QPushButton;
 class QTimer;
 
@@ -15,6 +16,20 @@ namespace anvbuild {
 
 // Asks the window manager to activate program `process`'s main window (X11 only).
 void activateProgramWindow(unsigned long process);
+
+// The list of files: typed letters find a file by its name, not by its whole path.
+class FileList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    void keyboardSearch(const QString& search) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QElapsedTimer typing_; // since the last letter typed
+    QString typed_;        // the letters typed in quick succession
+};
 
 class ListWindow : public QDialog {
 public:
@@ -44,7 +59,7 @@ private:
     void placeAtCorner();
 
     ListActions* actions_;
-    QListWidget* files_;
+    FileList* files_;
     QListWidget* messages_;
     QPushButton* edit_;
     QPushButton* done_;

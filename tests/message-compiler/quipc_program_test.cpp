@@ -103,6 +103,23 @@ TEST(QuipcProgram, MissingSource) {
     EXPECT_FALSE(fileExists(dir.file("none.msg")));
 }
 
+// Only a regular file is read: a device could be read for ever, a FIFO could wait for ever.
+// Each is refused, as is a link to one, and no output is made.
+TEST(QuipcProgram, ASourceThatIsNotARegularFileIsRefused) {
+    TempDir dir;
+    ASSERT_EQ(::symlink("/dev/zero", dir.file("zero.src").c_str()), 0);
+    ASSERT_EQ(::mkfifo(dir.file("fifo.src").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(dir.file("folder.src").c_str(), 0700), 0);
+    for (const char* name : {"zero.src", "fifo.src", "folder.src"}) {
+        SCOPED_TRACE(name);
+        auto r = quipc({dir.file(name)});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, kBanner + "\ncannot read " + dir.file(name) + ": not a regular file\n");
+        std::string base(name);
+        EXPECT_FALSE(fileExists(dir.file(base.substr(0, base.find('.')) + ".msg")));
+    }
+}
+
 TEST(QuipcProgram, OutputThatCannotBeCreated) {
     TempDir dir;
     ::mkdir(dir.file("d.msg").c_str(), 0755);

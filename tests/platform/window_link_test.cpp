@@ -2,8 +2,11 @@
 // deliveries, timeouts, and peers of another user.
 #include "platform/window_link.h"
 
+#include "wait.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -239,6 +243,44 @@ TEST(WindowLink, AWindowWaitingForAnAnswerStillAnswersWhatIsSentToIt) {
     other.join();
     EXPECT_EQ(answer, 100u);
     EXPECT_EQ(inner, 42u);
+}
+
+// Whether the other end of `socket` has closed it (what is left unread counts for nothing).
+bool closedByPeer(int socket) {
+    pollfd p{socket, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    char bytes[64];
+    return ::recv(socket, bytes, sizeof bytes, MSG_DONTWAIT) <= 0;
+}
+
+// Idle connections that each hold half a message, more of them than the window keeps waiting
+// at once: a sender is still answered, and each idle one is dropped once its time is up.
+TEST(WindowLink, IdleHalfMessagesNeverBlockTheLink) {
+    WindowListener listener;
+    ASSERT_EQ(listener.listen(8), 0u);
+    listener.setArrivalTime(300);
+    Receiver receiver(listener);
+    const std::string half = frame(kSent, 0x1014, 1, 2).substr(0, 8);
+    std::vector<int> idle;
+    for (int i = 0; i < 100; ++i) {
+        int s = rawConnect(listener.path());
+        ASSERT_GE(s, 0);
+        ASSERT_EQ(::write(s, half.data(), half.size()), ssize_t(half.size()));
+        idle.push_back(s);
+    }
+    for (std::uint32_t mp2 : {10u, 20u, 30u}) {
+        SCOPED_TRACE(mp2);
+        std::uint32_t answer = 0;
+        EXPECT_EQ(sendMessage(listener.handle(), {0x1014, 1, mp2}, answer, 10000), 0u);
+        EXPECT_EQ(answer, mp2 + 1);
+    }
+    EXPECT_TRUE(testing_support::waitUntil(
+        [&] {
+            return std::all_of(idle.begin(), idle.end(), [](int s) { return closedByPeer(s); });
+        },
+        std::chrono::seconds(20)));
+    for (int s : idle)
+        ::close(s);
 }
 
 TEST(WindowLink, PeersOfAnotherUserAreRefused) {

@@ -78,30 +78,60 @@ TEST_F(BuildTest, ANestedHeaderChangeRebuilds) {
     EXPECT_EQ(testMake(), "echo a.c lua.h luaconf.h\n") << window.status();
 }
 
-// A deeper header named by its full path is make text that reads back as that path, whatever
-// the folders' names hold.
-TEST_F(BuildTest, FullHeaderPathsAreNeverReadAsMakeText) {
-    file("w$1 x/a.c", 1000, "#include \"sub/b.h\"\n");
-    file("w$1 x/sub/b.h", 1000, "#include \"c.h\"\n");
-    file("w$1 x/sub/c.h", 1000);
-    load("^vars{ w = \"w$1 x\"; } ^workpath($w); ^build(out,\n echo $[all]\n , 1){ a.c; }");
-    const std::string made = testMake();
-    EXPECT_NE(made.find("\necho a.c sub/b.h " + dir.file("w$1 x/sub/c.h") + "\n"),
-              std::string::npos)
-        << made << window.status();
+// A deeper header named by its full path is make text that reads back as that path when its
+// folders' names are safe in a command (blanks are), and is refused, with the file that
+// includes it and the source, when a folder's name is not.
+TEST_F(BuildTest, FullHeaderPathsAreAddedOnlyWhenSafeInACommand) {
+    struct Case {
+        std::string folder;
+        bool added;
+    };
+    const Case cases[] = {{"w 1 x", true}, {"w$1 x", false}, {"w'1&x", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        window.reset();
+        file(c.folder + "/a.c", 1000, "#include \"sub/b.h\"\n");
+        file(c.folder + "/sub/b.h", 1000, "#include \"c.h\"\n");
+        file(c.folder + "/sub/c.h", 1000);
+        load("^vars{ w = \"" + c.folder +
+             "\"; } ^workpath($w); ^build(out,\n echo $[all]\n , 1){ a.c; }");
+        const std::string made = testMake();
+        const std::string header = dir.file(c.folder + "/sub/c.h");
+        if (c.added) {
+            EXPECT_NE(made.find("\necho a.c sub/b.h " + header + "\n"), std::string::npos)
+                << made << window.status();
+        } else {
+            EXPECT_NE(made.find("\necho a.c sub/b.h\n"), std::string::npos)
+                << made << window.status();
+            EXPECT_NE(window.status().find("Warning - KEDGE include name refused-> \"" + header +
+                                           "\" in " + dir.file(c.folder + "/sub/b.h") + " from " +
+                                           dir.file(c.folder + "/a.c") + "\n"),
+                      std::string::npos)
+                << window.status();
+        }
+    }
 }
 
-// Each refused include name is reported with the file holding it; the rest goes on.
+// Each refused include name is reported with the file holding it (and the source that reached
+// it there); the rest goes on. Names are refused when the make would read them as its own text
+// or a shell command would act on them.
 TEST_F(BuildTest, RefusedIncludeNamesAreEachReported) {
-    file("a.c", 1000, "#include \"x;1.h\"\n#include \"ok.h\"\n#include \"y$2.h\"\n");
+    file("a.c", 1000,
+         "#include \"x;1.h\"\n#include \"ok.h\"\n#include \"y$2.h\"\n"
+         "#include \"q'&touch PWN&'.h\"\n#include \"b`id`.h\"\n#include \"c(1).h\"\n");
     file("ok.h", 1000, "#include \"x;1.h\"\n#include \"z\x1b[2J.h\"\n");
-    load("^build(out,\n echo $[all]\n , 1){ a.c; }");
-    EXPECT_EQ(testMake(), "echo a.c ok.h\n");
+    file("q'&touch PWN&'.h", 1000);
+    load("^build(out,\n echo '$[all]'\n , 1){ a.c; }");
+    EXPECT_EQ(testMake(), "echo 'a.c ok.h'\n");
     const std::string status = window.status();
+    const std::string from = " from " + dir.file("a.c") + "\n";
     for (std::string line : {"refused-> \"x;1.h\" in " + dir.file("a.c") + "\n",
                              "refused-> \"y$2.h\" in " + dir.file("a.c") + "\n",
-                             "refused-> \"x;1.h\" in " + dir.file("ok.h") + "\n",
-                             "refused-> \"z\\x1B[2J.h\" in " + dir.file("ok.h") + "\n"})
+                             "refused-> \"q'&touch PWN&'.h\" in " + dir.file("a.c") + "\n",
+                             "refused-> \"b`id`.h\" in " + dir.file("a.c") + "\n",
+                             "refused-> \"c(1).h\" in " + dir.file("a.c") + "\n",
+                             "refused-> \"x;1.h\" in " + dir.file("ok.h") + from,
+                             "refused-> \"z\\x1B[2J.h\" in " + dir.file("ok.h") + from})
         EXPECT_NE(status.find("Warning - KEDGE include name " + line), std::string::npos)
             << line << status;
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +103,79 @@ TEST(PluginThread, AnUnusableLinkFolderIsReportedAsRunningUnlinked) {
     }
     ::unlink(folder.c_str());
     ::rmdir(real.c_str());
+}
+
+// A host without windows whose abort flag goes up after a given number of status prints.
+struct PrintingHost {
+    static inline std::string printed;
+    static inline int prints = 0;
+    static inline int abortAfter = 0; // prints; negative: never
+    static void print(const char* text) {
+        printed += text;
+        ++prints;
+    }
+    static std::int32_t nameLength(const char*, std::int32_t* length) {
+        *length = 0;
+        return 0;
+    }
+    static std::intptr_t frame(KedgeWindow*, std::uint32_t message, std::uintptr_t mp1,
+                               std::uintptr_t mp2) {
+        if (message != KEDGE_WM_QUERY || (mp1 & 0xFFFF) != KEDGE_QUERY_ABORT) return 0;
+        std::int32_t aborted = abortAfter >= 0 && prints >= abortAfter ? 1 : 0;
+        std::memcpy(reinterpret_cast<void*>(mp2), &aborted, sizeof aborted);
+        return sizeof aborted;
+    }
+};
+
+// Without windows the messages are printed file by file; the host's abort, asked before each
+// piece of the list, ends it there.
+TEST(PluginThread, TheHostsAbortEndsThePrintedListAtItsNextPiece) {
+    const int count = 100000;
+    std::string text;
+    for (int i = count - 1; i >= 0; --i)
+        text += "f" + std::to_string(1000000 + i) + ".c:1:1: error: x\n";
+    struct Case {
+        int abortAfter;
+        std::size_t listedAtLeast, listedAtMost;
+        int prints;
+    };
+    const Case cases[] = {{-1, count, count, -1}, {1, 1, count / 4, 1}, {0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.abortAfter);
+        PrintingHost::printed.clear();
+        PrintingHost::prints = 0;
+        PrintingHost::abortAfter = c.abortAfter;
+        PluginCore core(smallCore());
+        KedgeWindow frame{&PrintingHost::frame};
+        std::int32_t running = 0;
+        std::uint32_t thread = 0;
+        core.start(reinterpret_cast<KedgeHandle>(&frame), nullptr, &running, &thread);
+        ASSERT_EQ(running, 1);
+        KedgeHostServices services{};
+        services.print = &PrintingHost::print;
+        services.identifierLength = &PrintingHost::nameLength;
+        core.reportFunc(&services, "^x;", KEDGE_PASS_MAKE);
+        KedgeShareDescriptor output{};
+        output.text = text.data();
+        output.length = static_cast<std::uint32_t>(text.size());
+        core.reportErrors(reinterpret_cast<KedgeHandle>(&frame), &output, 1);
+        std::size_t listed = 0;
+        std::string last;
+        for (std::size_t at = 0, end;
+             (end = PrintingHost::printed.find('\n', at)) != std::string::npos; at = end + 1) {
+            std::string line = PrintingHost::printed.substr(at, end - at);
+            if (line.empty()) continue;
+            EXPECT_LT(last, line); // each file once, in file order
+            last = line;
+            ++listed;
+        }
+        EXPECT_GE(listed, c.listedAtLeast);
+        EXPECT_LE(listed, c.listedAtMost);
+        if (c.prints >= 0) {
+            EXPECT_EQ(PrintingHost::prints, c.prints);
+        }
+        EXPECT_EQ(core.kill(), 1);
+    }
 }
 
 TEST(PluginThread, EntriesWithoutARunningThreadDoNothing) {

@@ -124,12 +124,49 @@ TEST(CompilerMessages, ScanCollectsFilesOnceSortedAndLeavesTheOffsetAtZero) {
     KedgeShareDescriptor output{};
     output.text = text.data();
     output.length = static_cast<std::uint32_t>(text.size());
-    std::vector<CompilerMessage> messages = scanMessages(output);
+    MessageScan scan = scanMessages(output);
+    const std::vector<CompilerMessage>& messages = scan.messages;
     EXPECT_EQ(output.scanOffset, 0u);
+    EXPECT_FALSE(scan.full);
     ASSERT_EQ(messages.size(), 5u);
     EXPECT_EQ(messages[0].text, "b.c:1:2: error: one"); // the CR went with the line end
     EXPECT_EQ(messages[4].text.size(), kMessageShown);
     EXPECT_EQ(messageFiles(messages), (std::vector<std::string>{"a.c", "b.c", "z.c"}));
+    // File by file, each file's messages in output order; the one without a file left out.
+    EXPECT_EQ(messagesByFile(messages), (std::vector<std::size_t>{2, 0, 3, 1}));
+}
+
+// The kept list stops at its bound and says so; the messages before it stay whole.
+TEST(CompilerMessages, TheKeptListStopsAtItsBound) {
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "f" + std::to_string(i) + ".c:1:1: error: x\n";
+    KedgeShareDescriptor output{};
+    output.text = text.data();
+    output.length = static_cast<std::uint32_t>(text.size());
+    const std::size_t one = keptSize(*parseMessageLine("f10.c:1:1: error: x"));
+    MessageScan scan = scanMessages(output, 20 * one);
+    EXPECT_TRUE(scan.full);
+    ASSERT_EQ(scan.messages.size(), 20u);
+    EXPECT_EQ(scan.messages.back().text, "f19.c:1:1: error: x");
+    EXPECT_EQ(output.scanOffset, 0u);
+    EXPECT_FALSE(scanMessages(output).full);
+}
+
+// A scan told to stop ends before the output does.
+TEST(CompilerMessages, AScanToldToStopEndsEarly) {
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "f.c:1:1: error: x\n";
+    KedgeShareDescriptor output{};
+    output.text = text.data();
+    output.length = static_cast<std::uint32_t>(text.size());
+    int asked = 0;
+    MessageScan scan = scanMessages(output, kMessageListBound, [&asked] { return ++asked == 2; });
+    EXPECT_TRUE(scan.stopped);
+    EXPECT_EQ(asked, 2);
+    EXPECT_LT(scan.messages.size(), 10000u);
+    EXPECT_EQ(output.scanOffset, 0u);
 }
 
 TEST(CompilerMessages, CutNeverSplitsACharacter) {

@@ -4,18 +4,19 @@
 #include "make/window/archive_dialogs.h"
 #include "make/window/dependencies_dialog.h"
 #include "make/window/help_panels.h"
+#include "make/window/output_panes.h"
 #include "make/window/user_menu_dialog.h"
 #include "make/window/window_kit.h"
 #include "qt_fixture.h"
 #include "temp_dir.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
-#include <QLineEdit>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -385,6 +387,28 @@ TEST_F(MainWindowTest, UserMenuDialogLaysOutItemsTopDownAndCopiesEveryClick) {
     EXPECT_EQ(marks.buttons()[1]->text(), "&Quiet");
     EXPECT_EQ(marks.windowTitle(), "Build & Run");
 
+    // A text longer than its button ends in an ellipsis and fits; the tool tip has all of it.
+    const std::string longText =
+        "Release & build with every optimisation there is, and then some more of them";
+    for (bool radio : {false, true}) {
+        SCOPED_TRACE(radio);
+        anvil::UserMenu wide{40, "Wide", radio, {{41, longText, 0}, {42, "Short", 0}}};
+        anvil::UserMenuDialog dialog(
+            wide, [](int, int) {}, nullptr);
+        QAbstractButton* cut = dialog.buttons()[0];
+        const QString shown = cut->text();
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith("Release && build")) << shown.toStdString();
+        EXPECT_LE(cut->fontMetrics().horizontalAdvance(QString(shown).replace("&&", "&")) +
+                      anvil::labelOffset(*cut, radio),
+                  cut->width());
+        QTextDocument tip;
+        tip.setHtml(cut->toolTip());
+        EXPECT_EQ(tip.toPlainText().toStdString(), longText);
+        EXPECT_EQ(dialog.buttons()[1]->text(), "Short");
+        EXPECT_TRUE(dialog.buttons()[1]->toolTip().isEmpty());
+    }
+
     anvil::UserMenu radio{20, "Kind", true, {{21, "A", 1}, {22, "B", 0}}};
     states.clear();
     anvil::UserMenuDialog radios(
@@ -409,6 +433,27 @@ TEST_F(MainWindowTest, ChoosingAUserMenuItemChangesTheNextMake) {
     window->command(menu::TestMake);
     idle(*window);
     EXPECT_NE(text(window->panes().results()).find("cc -g -o app"), std::string::npos);
+}
+
+// The Jobs dialog and the user menu dialogs open in the middle of the screen at the size they
+// are shown with.
+TEST_F(MainWindowTest, TheJobsAndUserMenuDialogsOpenCentred) {
+    auto window = open(kProject);
+    for (int id : {menu::Jobs, anvil::kUserMenuBase + 10}) {
+        SCOPED_TRACE(id);
+        bool shown = false;
+        whenModalShows([&](QWidget& modal) {
+            shown = true;
+            const QPoint centre = modal.screen()->availableGeometry().center();
+            EXPECT_LE((modal.frameGeometry().center() - centre).manhattanLength(), 2)
+                << modal.frameGeometry().x() << "," << modal.frameGeometry().y() << " "
+                << modal.width() << "x" << modal.height();
+            EXPECT_EQ(modal.size(), modal.sizeHint().expandedTo(modal.minimumSize()));
+            static_cast<QDialog&>(modal).reject();
+        });
+        window->command(id);
+        EXPECT_TRUE(shown);
+    }
 }
 
 // An exit signal while a modal dialog is open: the dialog closes as Esc closes it, and so does
@@ -457,6 +502,47 @@ TEST_F(MainWindowTest, DependenciesDialogListsTheTargetsOfAFile) {
               (std::vector<std::string>{dir.file("a.o"), dir.file("b.o"), dir.file("c.o")}));
     EXPECT_NE(text(window->panes().status()).find("Seeking for"), std::string::npos);
     EXPECT_TRUE(enabled(*window, menu::Make)) << "the dialog's jobs ended";
+}
+
+// A key whose text the box completes is one change and runs one query, for the completed
+// name; Enter keeps the dialog and its answer.
+TEST_F(MainWindowTest, DependenciesDialogQueriesOncePerKeyAndEnterKeepsTheAnswer) {
+    auto window = open(kProject);
+    auto seeking = [&] {
+        const std::string status = text(window->panes().status());
+        std::vector<std::string> names;
+        for (std::size_t at = status.find("Seeking for "); at != std::string::npos;
+             at = status.find("Seeking for ", at + 1))
+            names.push_back(status.substr(at + 12, status.find('\n', at) - at - 12));
+        return names;
+    };
+    bool open = false;
+    std::vector<std::string> targets;
+    whenModalShows([&](QWidget& modal) {
+        auto& dialog = dynamic_cast<anvil::DependenciesDialog&>(modal);
+        ASSERT_TRUE(waitUntil([&] { return !dialog.working(); }));
+        QLineEdit* field = dialog.fileBox().lineEdit();
+        dialog.fileBox().setEditText(QString::fromStdString(dir.file("comm")));
+        ASSERT_TRUE(waitUntil([&] { return !dialog.working() && seeking().size() == 1; }));
+        QTest::keyClick(field, 'o');
+        EXPECT_EQ(field->text().toStdString(), dir.file("common.h")) << "completed";
+        ASSERT_TRUE(waitUntil([&] { return !dialog.working() && dialog.targets().count() == 3; }));
+        QApplication::processEvents();
+        EXPECT_EQ(seeking(),
+                  (std::vector<std::string>{dir.file("comm") + " ", dir.file("common.h") + " "}));
+        // Enter in the field, and in the list of targets.
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(&dialog.targets(), Qt::Key_Return);
+        QApplication::processEvents();
+        open = dialog.isVisible();
+        for (int i = 0; i < dialog.targets().count(); ++i)
+            targets.push_back(dialog.targets().item(i)->text().toStdString());
+        dialog.reject();
+    });
+    window->command(menu::Dependencies);
+    EXPECT_TRUE(open) << "Enter closed the dialog";
+    EXPECT_EQ(targets,
+              (std::vector<std::string>{dir.file("a.o"), dir.file("b.o"), dir.file("c.o")}));
 }
 
 TEST_F(MainWindowTest, AlteredDataReplacesTheTextUntilTheNextOpen) {
@@ -682,6 +768,29 @@ TEST_F(MainWindowTest, TheStatusLabelLineNamesTheJobsRunningNow) {
         EXPECT_NE(status.find("Running     -> " + dir.file(target) + "\n"), std::string::npos)
             << status;
     EXPECT_NE(status.find("END *****   -> exit(0)"), std::string::npos) << status;
+}
+
+// The Running line's tool tip follows the jobs while it shows, and goes when none runs.
+TEST_F(MainWindowTest, TheRunningToolTipFollowsTheJobsWhileItShows) {
+    anvil::OutputPanes panes(nullptr);
+    panes.resize(600, 400);
+    panes.show();
+    QLabel& line = panes.runningLine();
+    auto tipText = [] {
+        QTextDocument tip;
+        tip.setHtml(QToolTip::text());
+        return tip.toPlainText().toStdString();
+    };
+    panes.setRunning({"/p/first.o"});
+    QToolTip::showText(line.mapToGlobal(line.rect().center()), line.toolTip(), &line);
+    ASSERT_TRUE(waitUntil([] { return QToolTip::isVisible(); }));
+    panes.setRunning({"/p/first.o", "/p/second.o"});
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(tipText(), "/p/first.o\n/p/second.o");
+    panes.setRunning({"/p/second.o"});
+    EXPECT_EQ(tipText(), "/p/second.o");
+    panes.setRunning({});
+    EXPECT_TRUE(waitUntil([] { return !QToolTip::isVisible(); }));
 }
 
 // The box asking for the next disk closes by itself when another medium comes to the archive

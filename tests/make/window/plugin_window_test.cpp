@@ -5,6 +5,7 @@
 
 #include "platform/edit_link_protocol.h"
 #include "platform/window_link.h"
+#include "plugin/list_view.h"
 #include "qt_fixture.h"
 #include "temp_dir.h"
 
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +198,78 @@ TEST(PluginWindow, AnExitSignalWithTheListShowingRemovesEverything) {
     EXPECT_TRUE(mappedSharedObjects().empty());
     // The window module was closed once its window had gone.
     EXPECT_EQ(::dlopen(ANVBUILD_WINDOW_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+// The list window alone, from its module, with the user's choices recorded.
+class ListWindowTest : public ::testing::Test, public anvbuild::ListActions {
+protected:
+    ListWindowTest() {
+        testing_support::ensureApplication();
+        module = ::dlopen(ANVBUILD_WINDOW_MODULE, RTLD_NOW | RTLD_LOCAL);
+        auto create = module ? reinterpret_cast<anvbuild::CreateListView>(
+                                   ::dlsym(module, anvbuild::kCreateListViewName))
+                             : nullptr;
+        view = create ? create(this) : nullptr;
+        waitUntil([] { return topLevel("100") != nullptr; });
+    }
+    ~ListWindowTest() override {
+        if (view)
+            reinterpret_cast<anvbuild::DestroyListView>(
+                ::dlsym(module, anvbuild::kDestroyListViewName))(view);
+        if (module) ::dlclose(module);
+    }
+    void fileChosen(int index) override { files.push_back(index); }
+    void messageChosen(int) override {}
+    void editChosen() override {}
+    void doneChosen() override {}
+
+    void* module = nullptr;
+    anvbuild::ListView* view = nullptr;
+    std::vector<int> files; // the files chosen, in order
+};
+
+// When the list appears its first file is the one chosen and current, so the first Down moves
+// on to the second; letters typed find a file by its name, though the entries are whole paths.
+TEST_F(ListWindowTest, TheFirstFileIsChosenAndLettersFindNames) {
+    ASSERT_NE(view, nullptr);
+    QWidget* window = topLevel("100");
+    ASSERT_NE(window, nullptr);
+    view->setFiles(
+        {"/src/proj/alpha.c", "/src/proj/beta.c", "/src/proj/gamma.c", "/src/proj/sub/gauge.c"});
+    view->showWindow();
+    auto* list = window->findChild<QListWidget*>("101");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible() && !files.empty(); }));
+    EXPECT_EQ(files, std::vector<int>{0});
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_TRUE(list->item(0)->isSelected());
+
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(files.back(), 1);
+
+    // Letters typed one after the other make one name however slowly they come; a key that
+    // moves through the list (Home here) ends the name.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(24 * 3600 * 1000);
+    struct Case {
+        const char* keys; // "^" stands for Home
+        int row;
+    };
+    // "g" finds gamma.c, "g" again steps on to gauge.c (under another folder); "be" is beta.c;
+    // "s" (only a folder's name) finds nothing and leaves the choice where it is.
+    const Case cases[] = {{"g", 2}, {"g", 3}, {"^be", 1}, {"^s", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        for (const char* k = c.keys; *k; ++k) {
+            if (*k == '^')
+                QTest::keyClick(list, Qt::Key_Home);
+            else
+                QTest::keyClick(list, *k);
+        }
+        EXPECT_EQ(list->currentRow(), c.row);
+        EXPECT_EQ(files.back(), c.row);
+    }
+    QApplication::setKeyboardInputInterval(interval);
 }
 
 } // namespace

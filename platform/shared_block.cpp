@@ -175,7 +175,7 @@ std::string gettableName(std::uint32_t id) {
     return "/westholm." + std::to_string(::geteuid()) + "." + std::to_string(id);
 }
 
-int removeOrphanedGettables(const std::string& folder) {
+int removeOrphanedGettables(const std::string& folder, std::chrono::seconds minimumAge) {
     const std::string prefix = "westholm." + std::to_string(::geteuid()) + ".";
     DIR* listing = ::opendir(folder.c_str());
     if (!listing) return 0;
@@ -192,12 +192,12 @@ int removeOrphanedGettables(const std::string& folder) {
         if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
             st.st_uid != ::geteuid())
             continue;
-        // An owner locks its object before giving it a size: one still empty after a minute
-        // lost its maker while it was made.
+        // An owner locks its object before giving it a size: one still empty lost its maker
+        // while it was made.
         const auto changed =
             std::chrono::system_clock::time_point(std::chrono::seconds(st.st_ctim.tv_sec));
-        if (st.st_size == 0 ? now - changed < std::chrono::minutes(1)
-                            : lockObject(fd.fd, LOCK_EX | LOCK_NB) != 0)
+        if (now - changed < minimumAge ||
+            (st.st_size != 0 && lockObject(fd.fd, LOCK_EX | LOCK_NB) != 0))
             continue;
         if (::lstat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
             named.st_ino == st.st_ino && ::unlink(path.c_str()) == 0)

@@ -3,6 +3,7 @@
 
 #include "return_codes.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -80,9 +81,11 @@ std::string gettableName(std::uint32_t id);
 // owner is gone (removeOrphanedGettables).
 ReturnCode createGettable(std::size_t size, SharedMemory& out, std::uint32_t& id);
 // Removes this user's gettable objects (in `folder`, where the system keeps shared memory objects)
-// whose owner is gone: those no process holds the owner's lock on, or that stayed empty for a
-// minute (their maker killed while making them). How many were removed.
-int removeOrphanedGettables(const std::string& folder = "/dev/shm");
+// whose owner is gone: those no process holds the owner's lock on, or that stayed empty (their
+// maker killed while making them). Only objects unchanged for `minimumAge` are looked at, so
+// one being made just now is never taken for a dead one. How many were removed.
+int removeOrphanedGettables(const std::string& folder = "/dev/shm",
+                            std::chrono::seconds minimumAge = std::chrono::seconds(60));
 // The receiver's side: maps object `id` read-write after checking that it belongs to this user,
 // is open to no one else and is exactly `size` bytes (24 otherwise; 2 when it is gone).
 ReturnCode openGettable(std::uint32_t id, std::size_t size, SharedMemory& out);

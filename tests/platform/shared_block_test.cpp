@@ -212,16 +212,27 @@ TEST(Gettable, ObjectsOfAKilledOwnerAreSwept) {
     ::close(ready[0]);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
-    const std::string orphanPath = "/dev/shm" + platform::gettableName(orphan);
-    ASSERT_TRUE(testing_support::fileExists(orphanPath));
-
     SharedMemory living;
     std::uint32_t id = 0;
     ASSERT_EQ(platform::createGettable(4096, living, id), 0u);
-    EXPECT_GE(platform::removeOrphanedGettables(), 1);
+
+    // Both are moved to a folder of the test's own on the same file system, so the sweep meets
+    // no other program's objects.
+    char folder[] = "/dev/shm/westholm-sweep-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    auto moved = [&](std::uint32_t which) {
+        const std::string to = std::string(folder) + platform::gettableName(which);
+        EXPECT_EQ(::rename(("/dev/shm" + platform::gettableName(which)).c_str(), to.c_str()), 0);
+        return to;
+    };
+    const std::string orphanPath = moved(orphan), livingPath = moved(id);
+    EXPECT_EQ(platform::removeOrphanedGettables(folder, std::chrono::seconds(60)), 0)
+        << "nothing unchanged for a minute yet";
+    EXPECT_EQ(platform::removeOrphanedGettables(folder, std::chrono::seconds(0)), 1);
     EXPECT_FALSE(testing_support::fileExists(orphanPath));
-    SharedMemory receiver;
-    EXPECT_EQ(platform::openGettable(id, 4096, receiver), 0u) << "its owner is alive";
+    EXPECT_TRUE(testing_support::fileExists(livingPath)) << "its owner is alive";
+    ::unlink(livingPath.c_str());
+    ::rmdir(folder);
 }
 
 TEST(FieldTexts, TerminatedWithinTheField) {

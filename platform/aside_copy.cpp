@@ -123,10 +123,12 @@ bool sameFile(const struct stat& st, std::uint64_t device, std::uint64_t inode) 
 
 } // namespace
 
-ReturnCode asideFolder(std::string& out) {
+ReturnCode asideFolder(std::string& out, bool create) {
     const std::string state = stateHome();
     if (state.empty()) return rc::PathNotFound;
     const std::string folder = joinPath(state, "westholm/aside");
+    struct stat st;
+    if (!create && ::lstat(folder.c_str(), &st) != 0) return rc::PathNotFound;
     if (ReturnCode code = privateFolder(folder); code != rc::NoError) return code;
     out = folder;
     return rc::NoError;
@@ -190,7 +192,7 @@ std::string AsideWriter::keep() {
 std::vector<AsideCopy> findAsideCopies(const FileIdentity& file) {
     std::vector<AsideCopy> found;
     std::string folder;
-    if (!file.known() || asideFolder(folder) != rc::NoError) return found;
+    if (!file.known() || asideFolder(folder, false) != rc::NoError) return found;
     DIR* listing = ::opendir(folder.c_str());
     if (!listing) return found;
     std::vector<std::pair<std::int64_t, AsideCopy>> dated;

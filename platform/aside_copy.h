@@ -18,9 +18,10 @@
 namespace platform {
 
 // This user's aside folder: $XDG_STATE_HOME/westholm/aside (by default
-// ~/.local/state/westholm/aside), created with mode 0700; 5 when it is anything else than a
-// folder of this user that nobody else may enter.
-ReturnCode asideFolder(std::string& out);
+// ~/.local/state/westholm/aside), created with mode 0700 when `create` asks for it (else 3 when
+// it is missing); 5 when it is anything else than a folder of this user that nobody else may
+// enter.
+ReturnCode asideFolder(std::string& out, bool create = true);
 
 // A copy left behind, as its record describes it.
 struct AsideCopy {
@@ -62,7 +63,7 @@ private:
 // The copies left for the file `file` (same real path, device and inode) whose writer is gone,
 // oldest first (the oldest holds the contents from before the first interrupted write). Records
 // without their copy, and copies that lost their record before it was written, are removed on
-// the way.
+// the way. Nothing is made: without an aside folder there are no copies.
 std::vector<AsideCopy> findAsideCopies(const FileIdentity& file);
 
 // Puts the copy's contents back into its file, written in place through the file's own name

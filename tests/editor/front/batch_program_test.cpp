@@ -478,10 +478,11 @@ TEST(QuilletBatch, AFileWhoseSaveWasKilledIsNotLoadedAndTheRunFails) {
 TEST(QuilletBatch, AFreshAccountGetsTheScriptLibrary) {
     TempDir dir;
     dir.write("file.txt", "two words\n");
-    const std::string config = dir.file("fresh config");
+    const std::string config = dir.file("fresh config"), state = dir.file("fresh state");
     ProgramResult r = testing_support::runProgram(
-        {"/bin/sh", "-c", "XDG_CONFIG_HOME=\"$1\" exec \"$0\" -B -SWORDS.SCR file.txt",
-         QUILLET_PROGRAM, config},
+        {"/bin/sh", "-c",
+         "XDG_CONFIG_HOME=\"$1\" XDG_STATE_HOME=\"$2\" exec \"$0\" -B -SWORDS.SCR file.txt",
+         QUILLET_PROGRAM, config, state},
         {}, dir.path());
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err.rfind("Count words: 2 words", 0), 0u) << r.err;
@@ -492,6 +493,7 @@ TEST(QuilletBatch, AFreshAccountGetsTheScriptLibrary) {
         EXPECT_TRUE(fileExists(config + "/quillet/" + name)) << name;
     EXPECT_FALSE(fileExists(config + "/quillet/quillet.ini"));
     EXPECT_FALSE(fileExists(config + "/westholm/user.ini"));
+    EXPECT_FALSE(fileExists(state)) << "a load only looks for copies kept aside";
 }
 
 // Batch mode loads no Qt library (the dynamic loader's own account of what it loads, a run

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -143,7 +145,7 @@ ReturnCode File::open(const std::string& path, const OpenMode& mode, OpenAction*
     if (path.empty()) return rc::FileNotFound;
 
     // O_NONBLOCK keeps a FIFO or a device from blocking the open before its type is checked.
-    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (mode.followLinks ? 0 : O_NOFOLLOW);
     // Writers open read-write where they may, so they can hold the read lock of a deny-none writer.
     int accessFlags = mode.access == Access::Read ? O_RDONLY : O_RDWR;
     const mode_t perms = mode.createPermissions & 07777;
@@ -170,6 +172,7 @@ ReturnCode File::open(const std::string& path, const OpenMode& mode, OpenAction*
             if (fd >= 0) break;
             // A FIFO without a reader or a missing device answers before its type is seen.
             if (mode.regularOnly && (errno == ENXIO || errno == ENODEV)) return rc::AccessDenied;
+            if (!mode.followLinks && errno == ELOOP) return rc::AccessDenied;
             if (errno != ENOENT) return fromErrno(errno);
             if (mode.ifMissing == IfMissing::Fail) return missingCode(path);
             // Created exclusively so the action is known; a name that appeared meanwhile is
@@ -325,6 +328,30 @@ int File::release() {
     path_.clear();
     share_ = Share::DenyNone;
     return std::exchange(fd_, -1);
+}
+
+bool onKernelFileSystem(int fd) {
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case BINFMTFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
 }
 
 ReturnCode copyData(int fromFd, int toFd, std::uint64_t* copied) {

@@ -4,6 +4,7 @@
 #include "file_info.h"
 #include "return_codes.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,6 +34,8 @@ struct OpenMode {
     bool regularOnly = true;
     // Permissions of a created file (the process's umask applies).
     unsigned createPermissions = 0666;
+    // False: a symbolic link as the last part of the path is refused with 5, never followed.
+    bool followLinks = true;
 };
 
 // The usual modes, named as the callers use them.
@@ -96,6 +99,19 @@ ReturnCode takeShareLock(int fd, Access access, Share share);
 // Sets a record lock of `type` (F_RDLCK, F_WRLCK, F_UNLCK) on the one byte at `offset` of the
 // open file `fd`, held by the open file itself; 0 or -1 with errno.
 int lockByte(int fd, std::int64_t offset, short type);
+
+// The byte that marks a file of ours as being written (beside the share locks' byte, far beyond
+// any data): a writer holds a write lock on it for as long as it works on the file, and the lock
+// goes with its process, so a file whose writer was killed carries none.
+inline constexpr std::int64_t kInUseLockOffset = (std::int64_t(1) << 62) - 1;
+// Whether a lockByte failure with `errorNumber` means that another open file holds the lock.
+inline bool lockHeldElsewhere(int errorNumber) {
+    return errorNumber == EAGAIN || errorNumber == EACCES;
+}
+
+// Whether the open file or folder `fd` lies on one of the kernel's own file systems (/proc,
+// /sys, debugfs, cgroups and the like), whose files are no text a save may write over.
+bool onKernelFileSystem(int fd);
 
 // Copies from `fromFd`'s position to its end onto `toFd` at its position; `copied` (may be null)
 // counts the bytes written.

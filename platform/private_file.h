@@ -1,4 +1,4 @@
-// Files of ours with predictable names in shared folders: created fresh, private, never via a link.
+// Files and folders of ours with predictable names: created fresh, private, never via a link.
 #pragma once
 
 #include "return_codes.h"
@@ -16,5 +16,14 @@ ReturnCode createPrivateFile(const std::string& path, int& fd);
 
 // Removes `path` when it is a regular file of ours; anything else is left alone.
 ReturnCode removePrivateFile(const std::string& path);
+
+// Creates the folder `path` and the missing folders above it with `mode` (the umask applies);
+// 0 when it is a folder now (made or already there).
+ReturnCode createFolders(const std::string& path, unsigned mode);
+
+// Makes sure `path` is a folder of this user's that nobody else may enter: created with mode 0700
+// when missing (missing folders above it too, also 0700). Anything else there than a real folder
+// (not a link) of this user with mode 0700 is refused with 5.
+ReturnCode privateFolder(const std::string& path);
 
 } // namespace platform

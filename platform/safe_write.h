@@ -1,6 +1,7 @@
 // Replacing a file's contents so that the previous file is never destroyed.
 #pragma once
 
+#include "file_identity.h"
 #include "files.h"
 #include "return_codes.h"
 
@@ -23,11 +24,22 @@ struct ReplaceOptions {
     Share keepShare = Share::DenyNone;
     // Permissions of a file that did not exist yet (umask applies).
     unsigned createPermissions = 0666;
+    // The file as the caller found it (identifyFile). The replacement then works on that file's
+    // place in the folder it was in, whatever `path` leads to now, and never follows a link
+    // that was put there since: a folder that was replaced, or anything but that same file at
+    // the place (another file, a link, a folder), is refused with 5.
+    const FileIdentity* expected = nullptr;
+    // With `expected`: another file or a link standing at the place is replaced by the new file
+    // (never followed, never written into). The folder must still be the one it was.
+    bool overwriteReplaced = false;
 };
 
 struct ReplaceReport {
     bool inPlace = false; // written over the old file after copying it aside
-    std::string keptCopy; // the aside copy, kept only when restoring the old contents failed
+    // The aside copy (aside_copy.h), kept with its record only when putting the old contents
+    // back failed; the next load of the file offers it.
+    std::string keptCopy;
+    FileIdentity written; // the file that now holds the contents, at its place
 };
 
 // Replaces the contents of `path` (a missing file is created). Symbolic links are followed to the
@@ -37,8 +49,11 @@ struct ReplaceReport {
 // that an earlier, interrupted replacement of the same file left behind (this user's, no longer
 // being written) are removed first.
 // When that cannot be done (the file has other hard links, the folder cannot take a new file, the
-// owner cannot be kept) the old contents are copied aside, the file is written in place and, if
-// that fails, restored from the copy. Returns 0 or the first error (112 when the disk is full).
+// owner cannot be kept) the old contents are copied aside (aside_copy.h: complete and on disk
+// before the file is touched, where a later start finds them if the write never ends), the file
+// is written in place and, if that fails, restored from the copy. Returns 0 or the first error
+// (112 when the disk is full). Files of the kernel's own file systems (/proc, /sys) and anything
+// but a regular file are refused with 5.
 // Sharing is the caller's part: it holds the file, or opens it deny-write first, so that another
 // holder's denial is respected (the replacement itself takes no lock on the old file, which would
 // meet the caller's own).

@@ -1,6 +1,7 @@
 // The window socket bus: link folder, listener with its poll descriptor, send and post.
 #include "window_link.h"
 
+#include "private_file.h"
 #include "scoped_fd.h"
 
 #include <algorithm>
@@ -190,16 +191,7 @@ std::string linkFolderName() {
 
 ReturnCode linkFolder(std::string& out) {
     const std::string folder = linkFolderName();
-    if (::mkdir(folder.c_str(), 0700) == 0) {
-        // A restrictive umask may have taken the owner's own bits away.
-        if (::chmod(folder.c_str(), 0700) != 0) return fromErrno(errno);
-    } else if (errno != EEXIST) {
-        return fromErrno(errno);
-    }
-    struct stat st;
-    if (::lstat(folder.c_str(), &st) != 0) return fromErrno(errno);
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0700)
-        return rc::AccessDenied;
+    if (ReturnCode code = privateFolder(folder); code != rc::NoError) return code;
     out = folder;
     return rc::NoError;
 }

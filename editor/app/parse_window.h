@@ -2,7 +2,7 @@
 // three pictures, the alarms, and the runner's notices carried over to the GUI thread.
 #pragma once
 
-#include "editor/files/parse_runner.h"
+#include "editor/parse/parse_runner.h"
 
 #include <QObject>
 

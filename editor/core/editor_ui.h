@@ -50,6 +50,10 @@ public:
         (void)helpPanel;
         return messageBox(caption, text, buttons, icon);
     }
+    // Whether a question reaches someone who answers it. Batch mode answers every box with its
+    // first button, so where that answer could cost data (writing over a file that is no longer
+    // the one loaded) the engine does not ask there but refuses and says why.
+    virtual bool asksUser() const { return true; }
     // The system-error box: "rc = %d " and the code's text, OK, error icon. The main window
     // overrides it to stop a running script as well.
     virtual void showSystemError(const std::string& caption, platform::ReturnCode code);

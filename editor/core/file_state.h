@@ -2,6 +2,7 @@
 #pragma once
 
 #include "editor/core/text_encoding.h"
+#include "platform/file_identity.h"
 
 #include <cstdint>
 #include <string>
@@ -26,6 +27,9 @@ struct FileState {
     std::string name; // full path; empty when unnamed
     LineEndForm lineEnds = LineEndForm::Lf;
     TextEncoding encoding = TextEncoding::Utf8;
+    // The file the name stood for when it was loaded or last saved: a save checks that the name
+    // still names it. Unknown for a buffer that has no file yet.
+    platform::FileIdentity identity;
 };
 
 } // namespace quillet

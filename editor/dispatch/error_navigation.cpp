@@ -9,7 +9,7 @@
 #include "editor/core/undo_recorder.h"
 #include "editor/dispatch/commands.h"
 #include "editor/files/file_session.h"
-#include "editor/files/parse_runner.h"
+#include "editor/parse/parse_runner.h"
 #include "editor/settings/settings_profile.h"
 
 namespace quillet {

@@ -39,8 +39,9 @@ platform::ReturnCode autosaveIfDue(Editor& ed, FileSession& session) {
     if (!f.isNamed || f.modificationCount == 0 || (f.attributes & kAttributeReadOnly))
         return platform::rc::NoError;
     ed.eventCounter = 0;
-    platform::ReturnCode code = saveFile(ed, session, f.name, kEditBuffer);
-    if (code != platform::rc::NoError) ed.window().showSystemError(f.name, code);
+    bool shown = false;
+    platform::ReturnCode code = saveFile(ed, session, f.name, kEditBuffer, &shown);
+    if (code != platform::rc::NoError && !shown) ed.window().showSystemError(f.name, code);
     return code;
 }
 

@@ -59,8 +59,9 @@ ReturnCode checkBeforeDiscard(Editor& ed, FileSession& session) {
         ReturnCode code = saveAsLoop(ed, session, kEditBuffer);
         return code == kCancelled ? rc::Interrupt : code;
     }
-    ReturnCode code = saveFile(ed, session, f.name, kEditBuffer);
-    if (code != rc::NoError) ed.window().showSystemError(f.name, code);
+    bool shown = false;
+    ReturnCode code = saveFile(ed, session, f.name, kEditBuffer, &shown);
+    if (code != rc::NoError && !shown) ed.window().showSystemError(f.name, code);
     return code;
 }
 
@@ -103,10 +104,11 @@ ReturnCode saveCommand(Editor& ed, FileSession& session) {
         ed.window().messageBox("Already saved, save anyway ?", baseNameOf(f.name),
                                Buttons::OkCancel, Icon::Question) != mb::IdOk)
         return kCancelled;
-    ReturnCode code = saveFile(ed, session, f.name, index);
-    if (code != rc::NoError)
-        ed.window().showSystemError(f.name, code);
-    else if (index == kEditBuffer)
+    bool shown = false;
+    ReturnCode code = saveFile(ed, session, f.name, index, &shown);
+    if (code != rc::NoError) {
+        if (!shown) ed.window().showSystemError(f.name, code);
+    } else if (index == kEditBuffer)
         undoRecorder(ed).resetUndo();
     return code;
 }
@@ -143,15 +145,19 @@ ReturnCode saveAsLoop(Editor& ed, FileSession& session, int index) {
 }
 
 ReturnCode saveUnderName(Editor& ed, FileSession& session, int index, const std::string& path,
-                         bool mustBeNew) {
+                         bool mustBeNew, bool* reported) {
     EditorLock::Guard guard(ed.lock);
+    if (reported) *reported = false;
     const FileState& f = ed.files[index];
     const bool there = exists(path);
     if (mustBeNew && there) return rc::FileExists;
-    SaveTarget target{path, !there || f.isNew, f.writeEAs};
+    // An existing name is written over (a FIFO, device, folder or the like is refused with 5 as
+    // no file to write); the buffer's own name is checked against the file it was loaded from.
+    SaveTarget target{path, !there, f.writeEAs, path == f.name && !f.isNew ? &f.identity : nullptr};
     SaveOutcome outcome;
     ReturnCode code = writeBuffer(ed, session, index, target, outcome);
     if (code == rc::NoError) takeNewName(ed, session, index, target, outcome, false);
+    if (reported) *reported = outcome.refusalShown;
     return code;
 }
 

@@ -40,10 +40,12 @@ platform::ReturnCode saveAsDialog(Editor& ed, FileSession& session);
 platform::ReturnCode saveAsLoop(Editor& ed, FileSession& session, int index);
 
 // Writes buffer `index` as `path` (already absolute) and, on success, makes it the buffer's file.
-// A name that does not exist is created as a new file; `mustBeNew` refuses an existing one with
-// 80. Nothing is shown.
+// A name that does not exist is created as a new file, an existing regular file is written over
+// (anything else there is refused with 5); `mustBeNew` refuses an existing name with 80. Nothing
+// is shown but the refusal of writeBuffer's check, which `reported` (may be null) tells of.
 platform::ReturnCode saveUnderName(Editor& ed, FileSession& session, int index,
-                                   const std::string& path, bool mustBeNew);
+                                   const std::string& path, bool mustBeNew,
+                                   bool* reported = nullptr);
 
 // The files of the command line, at program start (the window and batch mode alike).
 // The file to edit, resolved against the working directory: an existing one is loaded into the

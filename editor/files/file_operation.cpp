@@ -59,7 +59,7 @@ ReturnCode run(Editor& ed, FileSession& session, const std::string& name, std::u
     const FileState& f = ed.files[index];
     switch (code) {
     case file_op::kSave:
-        return f.isNamed ? saveFile(ed, session, f.name, index) : rc::FileNotFound;
+        return f.isNamed ? saveFile(ed, session, f.name, index, &shown) : rc::FileNotFound;
     case file_op::kClose:
         return closeBuffer(ed, session, shown);
     case file_op::kClear:
@@ -72,7 +72,7 @@ ReturnCode run(Editor& ed, FileSession& session, const std::string& name, std::u
     case file_op::kSaveAs:
     case file_op::kSaveAsNew:
         return saveUnderName(ed, session, index, resolveName(session, name),
-                             code == file_op::kSaveAsNew);
+                             code == file_op::kSaveAsNew, &shown);
     case file_op::kClaim:
         if ((f.attributes & kAttributeReadOnly) || !ed.setting(setting::kOwnershipClaiming))
             return rc::AccessDenied;
@@ -80,7 +80,7 @@ ReturnCode run(Editor& ed, FileSession& session, const std::string& name, std::u
     default:
         if (!f.isNamed) return rc::FileNotFound;
         if (f.modificationCount == 0) return rc::NoError;
-        return saveFile(ed, session, f.name, index);
+        return saveFile(ed, session, f.name, index, &shown);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "editor/files/file_session.h"
 #include "editor/files/line_ends.h"
 #include "editor/files/page_prefault.h"
+#include "platform/aside_copy.h"
 #include "platform/file_info.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -75,6 +76,35 @@ ReturnCode openForLoad(Editor& ed, FileState& f, bool keepOpen, LoadState& load,
         return rc::NoError;
     }
     if (code != rc::NoError) return report(ed, load, code);
+    return rc::NoError;
+}
+
+// A write in place of this file never ended (the program was killed, the machine went down), and
+// its previous contents were kept aside: the user is offered them back before the file is read.
+// Yes puts them back, No loads the file as it is and lets the copies go, Cancel loads nothing and
+// keeps them. Where nobody can answer, the load is refused, saying where the copy is.
+ReturnCode offerAsideCopies(Editor& ed, LoadState& load, const platform::FileIdentity& identity) {
+    const std::vector<platform::AsideCopy> copies = platform::findAsideCopies(identity);
+    if (copies.empty()) return rc::NoError;
+    // The oldest copy holds the text from before the first write that did not end.
+    const platform::AsideCopy& copy = copies.front();
+    EditorUi& ui = ed.window();
+    const std::string text = load.path + " (kept in " + copy.data + ")";
+    load.shown = true;
+    if (!ui.asksUser()) {
+        ui.messageBox(kAsideRefusal, text, Buttons::Ok, Icon::Error);
+        return rc::AccessDenied;
+    }
+    const int answer = ui.messageBox(kAsideQuestion, text, Buttons::YesNoCancel, Icon::Warning);
+    if (answer == mb::IdYes) {
+        if (ReturnCode code = platform::restoreAsideCopy(copy); code != rc::NoError)
+            return report(ed, load, code);
+    } else if (answer != mb::IdNo) {
+        return rc::Interrupt;
+    }
+    for (const platform::AsideCopy& other : copies)
+        if (answer == mb::IdNo || &other != &copy) platform::discardAsideCopy(other);
+    load.shown = false;
     return rc::NoError;
 }
 
@@ -179,6 +209,10 @@ ReturnCode loadFile(Editor& ed, FileSession& session, const std::string& name, i
     bool readOnly = false;
     ReturnCode code = openForLoad(ed, f, keepOpen, load, file, readOnly);
     if (code != rc::NoError) return finish(code);
+    platform::FileIdentity identity;
+    platform::identifyFile(load.path, file.fd(), identity); // unknown: nothing is checked later
+    code = offerAsideCopies(ed, load, identity);
+    if (code != rc::NoError) return finish(code);
     platform::FileInfo info;
     code = file.queryInfo(info);
     if (code != rc::NoError) {
@@ -205,6 +239,7 @@ ReturnCode loadFile(Editor& ed, FileSession& session, const std::string& name, i
     f.writeEAs = false;
     f.attributes = readOnly ? kAttributeReadOnly : 0;
     f.name = load.path;
+    f.identity = identity;
     if (index == kEditBuffer) {
         rememberPreviousName(session, previousName);
         session.workingDirectory = platform::folderOf(load.path);
@@ -234,6 +269,7 @@ void clearBuffer(Editor& ed, int index) {
     ReturnCode code = emptyBuffer(ed, index);
     if (code != rc::NoError) fatalCommitFailure(ed, code);
     f.name.clear();
+    f.identity = {};
     f.writeEAs = true;
     f.isNamed = false;
     f.modificationCount = 0;

@@ -5,6 +5,7 @@
 #include "editor/files/editor_eas.h"
 #include "editor/files/file_session.h"
 #include "editor/files/save_file.h"
+#include "platform/files.h"
 
 namespace quillet {
 
@@ -14,7 +15,12 @@ platform::ReturnCode claimOwnershipQuietly(Editor& ed, FileSession& session, int
     if (!f.isNamed || f.isNew) return platform::rc::FileNotFound;
     std::string list;
     if (!buildTemplateEAs(ed, session, list)) return platform::rc::EaValueUnsupportable;
-    EaPlace place{f.fileHandle, f.name};
+    platform::File held;
+    if (f.fileHandle == kNoFile) {
+        platform::ReturnCode code = openOwnFile(f, held);
+        if (code != platform::rc::NoError) return code;
+    }
+    EaPlace place{f.fileHandle != kNoFile ? f.fileHandle : held.fd(), f.name};
     platform::ReturnCode code = writeAttributeList(session, place, list);
     if (code != platform::rc::NoError) return code;
     f.writeEAs = true;
@@ -30,9 +36,9 @@ platform::ReturnCode claimOwnership(Editor& ed, FileSession& session) {
         if (!f.isNamed || f.isNew) return platform::rc::NoError;
         path = f.name;
     }
-    const int answer = ed.window().messageBoxWithHelp("Claim Ownership of this file ?",
-                                                      baseNameOf(path), Buttons::OkCancel,
-                                                      Icon::Question, kClaimHelpPanel);
+    const int answer =
+        ed.window().messageBoxWithHelp("Claim Ownership of this file ?", baseNameOf(path),
+                                       Buttons::OkCancel, Icon::Question, kClaimHelpPanel);
     if (answer != mb::IdOk) return platform::rc::NoError;
     const platform::ReturnCode code = claimOwnershipQuietly(ed, session, kEditBuffer);
     if (code != platform::rc::NoError) ed.window().showSystemError(path, code);

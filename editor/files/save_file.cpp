@@ -10,6 +10,8 @@
 #include "platform/files.h"
 #include "platform/safe_write.h"
 
+#include <sys/stat.h>
+
 namespace quillet {
 
 namespace {
@@ -62,7 +64,8 @@ struct SaveFiles {
     }
 };
 
-ReturnCode createAndWrite(const SaveTarget& target, TextWriter& writer, SaveFiles& files) {
+ReturnCode createAndWrite(const SaveTarget& target, TextWriter& writer, SaveFiles& files,
+                          SaveOutcome& outcome) {
     ReturnCode code =
         files.owned.open(target.path, platform::createNew(platform::Share::DenyWrite));
     if (code != rc::NoError) return code;
@@ -71,30 +74,72 @@ ReturnCode createAndWrite(const SaveTarget& target, TextWriter& writer, SaveFile
     if (code != rc::NoError) {
         files.owned.close();
         platform::deleteFile(target.path);
+        return code;
     }
+    platform::identifyFile(target.path, files.owned.fd(), outcome.identity);
+    return rc::NoError;
+}
+
+// The loaded file the target must still be, if the save knows it.
+const platform::FileIdentity* knownFile(const SaveTarget& target) {
+    return target.loaded && target.loaded->known() ? target.loaded : nullptr;
+}
+
+bool isFile(int fd, const platform::FileIdentity& identity) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && std::uint64_t(st.st_dev) == identity.device &&
+           std::uint64_t(st.st_ino) == identity.inode;
+}
+
+// Holding the file deny-write first respects another program's hold on it. The buffer's own
+// handle holds it so unless the file was opened read-only (denying nothing). A known file is
+// opened at its own place without following a link; when it is to be replaced by whatever stands
+// there (`overwrite`) there is nothing of it to hold.
+ReturnCode holdTarget(const FileState& f, const SaveTarget& target, bool overwrite,
+                      SaveFiles& files) {
+    const platform::FileIdentity* known = knownFile(target);
+    if (overwrite) return rc::NoError;
+    if (f.fileHandle != kNoFile && !(f.attributes & kAttributeReadOnly) &&
+        (known ? isFile(f.fileHandle, *known) : isSameFile(f.fileHandle, target.path))) {
+        files.borrowed = f.fileHandle;
+        return rc::NoError;
+    }
+    platform::OpenMode mode = platform::openForUpdate();
+    mode.followLinks = !known;
+    ReturnCode code = files.owned.open(known ? known->real : target.path, mode);
+    if (code == rc::NoError && known && !isFile(files.owned.fd(), *known)) code = rc::AccessDenied;
     return code;
 }
 
 ReturnCode replaceAndWrite(Editor& ed, int index, const SaveTarget& target, bool keepOpen,
-                           TextWriter& writer, SaveFiles& files) {
-    const FileState& f = ed.files[index];
-    // Holding the file deny-write first respects another program's hold on it. The buffer's
-    // own handle holds it so unless the file was opened read-only (denying nothing).
-    if (f.fileHandle != kNoFile && !(f.attributes & kAttributeReadOnly) &&
-        isSameFile(f.fileHandle, target.path)) {
-        files.borrowed = f.fileHandle;
-    } else {
-        ReturnCode code = files.owned.open(target.path, platform::openForUpdate());
-        if (code != rc::NoError) return code;
-    }
+                           bool overwrite, TextWriter& writer, SaveFiles& files,
+                           SaveOutcome& outcome) {
+    if (ReturnCode code = holdTarget(ed.files[index], target, overwrite, files);
+        code != rc::NoError)
+        return code;
     platform::ReplaceOptions options;
     options.keepShare = keepOpen ? platform::Share::DenyWrite : platform::Share::DenyNone;
+    options.expected = knownFile(target);
+    options.overwriteReplaced = overwrite;
     platform::ReplaceReport report;
     ReturnCode code = platform::replaceFile(
         target.path, [&writer](platform::File& out) { return writer(out); }, options,
         &files.reopened, &report);
     files.renamed = code == rc::NoError && !report.inPlace;
+    if (code == rc::NoError) outcome.identity = report.written;
     return code;
+}
+
+// The name no longer names the loaded file: true when the user wants the text written at the
+// loaded file's place all the same. Where nobody can answer, the save is refused, saying why.
+bool confirmReplaced(Editor& ed, const std::string& path, SaveOutcome& outcome) {
+    EditorUi& ui = ed.window();
+    if (ui.asksUser() &&
+        ui.messageBox(kReplacedQuestion, path, Buttons::YesNo, Icon::Warning) == mb::IdYes)
+        return true;
+    if (!ui.asksUser()) ui.messageBox(kReplacedRefusal, path, Buttons::Ok, Icon::Error);
+    outcome.refusalShown = true;
+    return false;
 }
 
 // The attributes after the text: the template's for a new file, the file's own updated
@@ -122,8 +167,10 @@ ReturnCode writeBufferText(const Editor& ed, int index, const ByteSink& sink,
     // The two sides of the gap are written as they lie, never joined. A line end the gap
     // splits is written as one piece of its own, so each piece holds whole pairs.
     BufferText::Parts parts = b.text.parts(0, n);
-    std::string_view pieces[3] = {{parts.first, parts.firstSize}, {}, {parts.second, parts.secondSize}};
-    if (!pieces[0].empty() && pieces[0].back() == kCr && !pieces[2].empty() && pieces[2][0] == kLf) {
+    std::string_view pieces[3] = {
+        {parts.first, parts.firstSize}, {}, {parts.second, parts.secondSize}};
+    if (!pieces[0].empty() && pieces[0].back() == kCr && !pieces[2].empty() &&
+        pieces[2][0] == kLf) {
         pieces[0].remove_suffix(1);
         pieces[1] = "\r\n";
         pieces[2].remove_prefix(1);
@@ -132,7 +179,8 @@ ReturnCode writeBufferText(const Editor& ed, int index, const ByteSink& sink,
     for (std::string_view piece : pieces) {
         if (piece.empty()) continue;
         std::uint64_t done = 0;
-        ReturnCode code = writeInForm(piece.data(), piece.size(), ed.files[index].lineEnds, sink, &done);
+        ReturnCode code =
+            writeInForm(piece.data(), piece.size(), ed.files[index].lineEnds, sink, &done);
         total += done;
         if (code != rc::NoError) {
             if (written) *written = total;
@@ -152,13 +200,19 @@ ReturnCode writeBuffer(Editor& ed, FileSession& session, int index, const SaveTa
     TextWriter writer(ed, session, index);
     SaveFiles files;
     bool isNew = target.isNew;
+    bool overwrite = false;
+    if (!isNew && knownFile(target) &&
+        platform::checkName(target.path, *target.loaded) == platform::NameCheck::Replaced) {
+        if (!confirmReplaced(ed, target.path, outcome)) return rc::AccessDenied;
+        overwrite = true;
+    }
     ReturnCode code = rc::NoError;
     if (!isNew) {
-        code = replaceAndWrite(ed, index, target, keepOpen, writer, files);
+        code = replaceAndWrite(ed, index, target, keepOpen, overwrite, writer, files, outcome);
         // A file removed behind the editor's back is written afresh rather than lost.
         if (code == rc::FileNotFound) isNew = true;
     }
-    if (isNew) code = createAndWrite(target, writer, files);
+    if (isNew) code = createAndWrite(target, writer, files, outcome);
     if (code != rc::NoError) return code;
 
     outcome.bytesWritten = writer.written;
@@ -179,6 +233,7 @@ void takeSavedState(Editor& ed, int index, const SaveOutcome& outcome) {
     f.isNew = false;
     if (f.fileHandle != outcome.handle) closeFileHandle(f);
     f.fileHandle = outcome.handle;
+    f.identity = outcome.identity;
     if (index == kEditBuffer) {
         if (outcome.marksStored) ed.jumpMarks.changed = false;
         ed.eventCounter = 0;
@@ -186,14 +241,17 @@ void takeSavedState(Editor& ed, int index, const SaveOutcome& outcome) {
     ed.window().refreshTitle();
 }
 
-ReturnCode saveFile(Editor& ed, FileSession& session, const std::string& path, int index) {
+ReturnCode saveFile(Editor& ed, FileSession& session, const std::string& path, int index,
+                    bool* reported) {
     EditorLock::Guard guard(ed.lock);
+    if (reported) *reported = false;
     const FileState& f = ed.files[index];
     if (!f.isNew && (f.attributes & kAttributeReadOnly)) return rc::AccessDenied;
     SaveOutcome outcome;
-    ReturnCode code =
-        writeBuffer(ed, session, index, SaveTarget{path, f.isNew, f.writeEAs}, outcome);
+    SaveTarget target{path, f.isNew, f.writeEAs, path == f.name ? &f.identity : nullptr};
+    ReturnCode code = writeBuffer(ed, session, index, target, outcome);
     if (code == rc::NoError) takeSavedState(ed, index, outcome);
+    if (reported) *reported = outcome.refusalShown;
     return code;
 }
 
@@ -202,13 +260,25 @@ ReturnCode writeAttributeList(const FileSession& session, const EaPlace& place,
     return session.faults.eaWrite ? session.faults.eaWrite : writeEAs(place, fea2List);
 }
 
+ReturnCode openOwnFile(const FileState& f, platform::File& held) {
+    if (!f.identity.known()) return held.open(f.name, platform::openForUpdate());
+    platform::OpenMode mode = platform::openForUpdate();
+    mode.followLinks = false;
+    ReturnCode code = held.open(f.identity.real, mode);
+    if (code == rc::NoError && !isFile(held.fd(), f.identity)) {
+        held.close();
+        code = rc::AccessDenied;
+    }
+    return code;
+}
+
 bool storeJumpMarks(Editor& ed, FileSession& session) {
     EditorLock::Guard guard(ed.lock);
     const FileState& f = ed.files[kEditBuffer];
     platform::File held;
     int fd = f.fileHandle;
     if (fd == kNoFile) {
-        ReturnCode code = held.open(f.name, platform::openForUpdate());
+        ReturnCode code = openOwnFile(f, held);
         if (code != rc::NoError) {
             ed.window().showSystemError(f.name, code);
             return false;

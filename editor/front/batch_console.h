@@ -34,6 +34,9 @@ public:
     int messageBox(const std::string& caption, const std::string& text, Buttons buttons,
                    Icon icon) override;
 
+    // Nobody answers: questions whose first button could lose data are not asked.
+    bool asksUser() const override { return false; }
+
     // ---- The rest of the window interface: there is no window to change.
     void refreshTitle() override {}
     void setMenuItemText(int, const std::string&) override {}

@@ -3,6 +3,7 @@
 
 #include "editor/core/editor.h"
 #include "editor/core/memory_regions.h"
+#include "platform/paths.h"
 
 #include <cstring>
 #include <optional>
@@ -16,12 +17,25 @@ bool sharedBlockIdentified(const char* block) {
 }
 
 int attachSharedBlock(Editor& ed, platform::SharedMemory& block, const std::string& name) {
+    platform::removeOrphanedGettables();
+    auto initialise = [](char* data) {
+        std::memset(data, 0, platform::kNamedBlockSize);
+        platform::storeTerminated(data, kSharedBlockIdSize, kSharedBlockId);
+    };
     bool created = false;
-    platform::ReturnCode code =
-        platform::openNamedBlock(block, created, name, platform::kNamedBlockSize, [](char* data) {
-            std::memset(data, 0, platform::kNamedBlockSize);
-            platform::storeTerminated(data, kSharedBlockIdSize, kSharedBlockId);
-        });
+    platform::ReturnCode code = platform::openNamedBlock(
+        block, created, name, platform::kNamedBlockSize, initialise, sharedBlockIdentified);
+    if (code == platform::rc::AccessDenied) {
+        code = platform::makePrivateBlock(block, platform::kNamedBlockSize, initialise);
+        if (code == platform::rc::NoError) {
+            ed.window().messageBox(kPrivateSharedBlockCaption,
+                                   "The folder " + platform::folderOf(name) +
+                                       " is not this user's alone: this copy keeps its find "
+                                       "history to itself.",
+                                   Buttons::Ok, Icon::Information);
+            return 1;
+        }
+    }
     if (code != platform::rc::NoError) {
         fatalAllocateFailure(ed, code);
         return 0;

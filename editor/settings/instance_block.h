@@ -22,10 +22,18 @@ inline constexpr const char* kInvalidSharedBlockCaption = "@Invalid Sharemem ID"
 // first 32 bytes; a field without a NUL there does not match).
 bool sharedBlockIdentified(const char* block);
 
-// Attaches this copy to the shared block `name` (this user's "/QUILLET.SHM.<uid>" by default),
-// making it, zeroed and identified, when no copy has. 1 when the block is usable. A block that
-// carries another identification shows "@Invalid Sharemem ID" with code 6 and asks the window to
-// close; a block that cannot be made or mapped runs the fatal allocation path. Either gives 0.
+// The notice shown when the shared block's folder is not this user's alone.
+inline constexpr const char* kPrivateSharedBlockCaption = "Find history not shared";
+
+// Attaches this copy to the shared block at `name` (this user's, in the private runtime folder, by
+// default), making it, zeroed and identified, when no copy has; a block no running copy holds
+// that is damaged (cut short, not identified) is made afresh. 1 when the block is usable. When
+// the folder is not this user's alone (another user made it, or it is open to others), the copy
+// uses a private block instead and says so (kPrivateSharedBlockCaption): its find history is its
+// own. A block other running copies hold that carries another identification shows
+// "@Invalid Sharemem ID" with code 6 and asks the window to close; a block that cannot be made
+// or mapped runs the fatal allocation path. Either gives 0. Gettable objects of this user that
+// a killed program left are removed on the way.
 int attachSharedBlock(Editor& ed, platform::SharedMemory& block,
                       const std::string& name = platform::namedBlockName());
 

@@ -8,6 +8,7 @@
 #include "editor/settings/settings_script_path.h"
 #include "platform/file_info.h"
 #include "platform/paths.h"
+#include "platform/private_file.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -331,6 +332,9 @@ int SettingsStore::load(Editor& ed, FileSession& session, const StartOptions& op
     const std::string folder = scriptDirectoryOf(stored);
     placeTemplate(session, folder);
     settings_.administered = administeredMode();
+    // A new user's script folder is made for the library, in batch mode too (where no profile is
+    // written); it is the user's alone.
+    if (writes_ || !shippedScripts_.empty()) platform::createFolders(folder, 0700);
     if (!openPrivate(folder, ed.window(), true)) return 0;
     installShippedScripts(shippedScripts_, folder);
     installShippedDictionary(shippedScripts_, folder);

@@ -1,6 +1,7 @@
 // Replacing files without ever destroying the previous contents, with failures injected.
 #include "platform/safe_write.h"
 
+#include "platform/aside_copy.h"
 #include "platform/ea.h"
 #include "platform/paths.h"
 
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -162,10 +165,9 @@ TEST_F(SafeWrite, FailedWriteInPlaceRestoresTheOldContents) {
     std::string other = dir.file("other-name.txt");
     ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
     auto asideCopies = [] {
-        std::vector<std::string> found;
-        for (const std::string& name : namesIn(platform::tempFolder()))
-            if (name.rfind("westholm-aside-", 0) == 0) found.push_back(name);
-        return found;
+        std::string folder;
+        EXPECT_EQ(platform::asideFolder(folder), 0u);
+        return namesIn(folder);
     };
     ReplaceReport report;
     // More than the old contents, so the failed write has grown the file before it is restored.
@@ -213,6 +215,110 @@ TEST_F(SafeWrite, NewFilesAndRefusals) {
     std::string fifo = dir.file("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(platform::replaceFile(fifo, "x"), rc::AccessDenied);
+}
+
+// A file the caller loaded is written only where it was: what was put at its place since (a link
+// to another file, another file, a link in place of its folder) is refused, or with
+// overwriteReplaced replaced as a whole; the file a planted link points to is never written.
+TEST_F(SafeWrite, AKnownFileIsWrittenOnlyWhereItWas) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& doc, const std::string& secret)> plant;
+        bool overwrite;
+        ReturnCode code;
+        bool placeIsFile; // after the write, a regular file with the new text is at the place
+    };
+    auto plantLink = [](const std::string& doc, const std::string& secret) {
+        ::unlink(doc.c_str());
+        ASSERT_EQ(::symlink(secret.c_str(), doc.c_str()), 0);
+    };
+    const std::vector<Case> cases = {
+        {"link to another file", plantLink, false, rc::AccessDenied, false},
+        {"link replaced as a whole", plantLink, true, 0, true},
+        {"another file renamed over it",
+         [](auto& doc, auto&) {
+             std::ofstream(doc + ".new") << "someone else's\n";
+             ASSERT_EQ(::rename((doc + ".new").c_str(), doc.c_str()), 0);
+         },
+         false, rc::AccessDenied, false},
+        {"a second hard link of another file",
+         [](auto& doc, auto& secret) {
+             ::unlink(doc.c_str());
+             ASSERT_EQ(::link(secret.c_str(), doc.c_str()), 0);
+         },
+         false, rc::AccessDenied, false},
+        {"folder replaced by a link",
+         [](auto& doc, auto& secret) {
+             const std::string folder = platform::folderOf(doc);
+             std::filesystem::rename(folder, folder + ".moved");
+             ASSERT_EQ(::symlink(platform::folderOf(secret).c_str(), folder.c_str()), 0);
+         },
+         true, rc::AccessDenied, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir place;
+        std::filesystem::create_directory(place.file("work"));
+        std::filesystem::create_directory(place.file("private"));
+        const std::string doc = place.write("work/doc.txt", "loaded\n");
+        const std::string secret = place.write("private/doc.txt", "secret\n");
+        platform::FileIdentity loaded;
+        {
+            File held;
+            ASSERT_EQ(held.open(doc, platform::openForReading()), 0u);
+            ASSERT_EQ(platform::identifyFile(doc, held.fd(), loaded), 0u);
+        }
+        EXPECT_EQ(platform::checkName(doc, loaded), platform::NameCheck::Same);
+        c.plant(doc, secret);
+        EXPECT_EQ(platform::checkName(doc, loaded), platform::NameCheck::Replaced);
+
+        ReplaceOptions options;
+        options.expected = &loaded;
+        options.overwriteReplaced = c.overwrite;
+        ReplaceReport report;
+        EXPECT_EQ(platform::replaceFile(doc, "new\n", options, nullptr, &report), c.code);
+        EXPECT_EQ(readFile(secret), "secret\n");
+        struct stat st;
+        if (c.placeIsFile) {
+            ASSERT_EQ(::lstat(loaded.real.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(readFile(loaded.real), "new\n");
+            EXPECT_EQ(report.written.inode, std::uint64_t(st.st_ino));
+            EXPECT_EQ(platform::checkName(doc, report.written), platform::NameCheck::Same);
+        }
+    }
+}
+
+// A file removed since it was found is written afresh at its place; a write that keeps the file
+// hands back its new identity, which the next write expects.
+TEST_F(SafeWrite, AKnownFileThatWasRemovedIsWrittenAfresh) {
+    platform::FileIdentity loaded;
+    {
+        File held;
+        ASSERT_EQ(held.open(path, platform::openForReading()), 0u);
+        ASSERT_EQ(platform::identifyFile(path, held.fd(), loaded), 0u);
+    }
+    ReplaceOptions options;
+    options.expected = &loaded;
+    ReplaceReport report;
+    ASSERT_EQ(platform::replaceFile(path, "first", options, nullptr, &report), 0u);
+    EXPECT_NE(report.written.inode, loaded.inode) << "a new file took the name";
+    EXPECT_EQ(platform::replaceFile(path, "again", options), rc::AccessDenied)
+        << "the identity taken before that write no longer holds";
+    loaded = report.written;
+    ::unlink(path.c_str());
+    EXPECT_EQ(platform::checkName(path, loaded), platform::NameCheck::Missing);
+    ASSERT_EQ(platform::replaceFile(path, "afresh", options, nullptr, &report), 0u);
+    EXPECT_EQ(readFile(path), "afresh");
+}
+
+// The kernel's own files are no text to save over, even where they can be written.
+TEST_F(SafeWrite, KernelFilesAreRefused) {
+    const std::string comm = "/proc/self/comm";
+    const std::string before = readFile(comm);
+    EXPECT_EQ(platform::replaceFile(comm, "renamed\n"), rc::AccessDenied);
+    EXPECT_EQ(readFile(comm), before);
+    EXPECT_EQ(platform::replaceFile("/proc/self/status", "x"), rc::AccessDenied);
 }
 
 // Permission checks do not hold for root, so these run only for an ordinary user.

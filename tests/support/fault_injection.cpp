@@ -1,5 +1,6 @@
-// The fault shim: this program's own write(), fsync() and rename(), which hand every call to the
-// next definition (the C library's, or a sanitizer's in front of it) unless a plan is armed.
+// The fault shim: this program's own write(), fsync(), rename() and renameat(), which hand every
+// call to the next definition (the C library's, or a sanitizer's in front of it) unless a plan is
+// armed.
 #include "fault_injection.h"
 
 #include <atomic>
@@ -19,9 +20,9 @@ namespace {
 using WriteFn = ssize_t (*)(int, const void*, size_t);
 using FsyncFn = int (*)(int);
 using RenameFn = int (*)(const char*, const char*);
+using RenameAtFn = int (*)(int, const char*, int, const char*);
 
-template <typename Fn>
-Fn next(const char* name) {
+template <typename Fn> Fn next(const char* name) {
     return reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
 }
 
@@ -30,6 +31,7 @@ Fn next(const char* name) {
 WriteFn realWrite = next<WriteFn>("write");
 FsyncFn realFsync = next<FsyncFn>("fsync");
 RenameFn realRename = next<RenameFn>("rename");
+RenameAtFn realRenameAt = next<RenameAtFn>("renameat");
 
 std::atomic<bool> armed{false};
 fault_injection::Plan plan;
@@ -59,7 +61,8 @@ bool growsFile(int fd, std::size_t size) {
 
 [[noreturn]] void killSelf() {
     ::kill(::getpid(), SIGKILL);
-    for (;;) ::pause();
+    for (;;)
+        ::pause();
 }
 
 int failWith(int error) {
@@ -110,6 +113,25 @@ extern "C" int rename(const char* from, const char* to) {
                       plan.fault == fault_injection::Fault::Kill;
     if (here && plan.point == Point::BeforeRename) killSelf();
     int result = realRename(from, to);
+    if (here && plan.point == Point::AfterRename) killSelf();
+    return result;
+}
+
+// The same for a rename relative to a folder's descriptor: the target's folder is read back from
+// the descriptor.
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    using fault_injection::Point;
+    if (!realRenameAt) realRenameAt = next<RenameAtFn>("renameat");
+    bool here = false;
+    if (armed.load(std::memory_order_relaxed) && plan.fault == fault_injection::Fault::Kill) {
+        char link[64], target[4096];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", toFolder);
+        ssize_t n = to[0] == '/' ? 0 : ::readlink(link, target, sizeof target - 1);
+        target[n > 0 ? n : 0] = '\0';
+        here = inFolder(to[0] == '/' ? to : target);
+    }
+    if (here && plan.point == Point::BeforeRename) killSelf();
+    int result = realRenameAt(fromFolder, from, toFolder, to);
     if (here && plan.point == Point::AfterRename) killSelf();
     return result;
 }

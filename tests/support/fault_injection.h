@@ -1,10 +1,10 @@
 // Faults injected into the real system calls of a test program: a full disk or an I/O error
 // part-way through a file's bytes, a failing flush, or the process killed at a chosen point.
 //
-// A program that links this library gets its own write(), fsync() and rename(), which pass every
-// call on unchanged until a plan is armed. Armed, they count the bytes written to files inside
-// the plan's folder and fail, or kill the process, where the plan says. Arm plans only in a child
-// process (see runChild): a plan that kills ends the process it is armed in.
+// A program that links this library gets its own write(), fsync(), rename() and renameat(), which
+// pass every call on unchanged until a plan is armed. Armed, they count the bytes written to files
+// inside the plan's folder and fail, or kill the process, where the plan says. Arm plans only in a
+// child process (see runChild): a plan that kills ends the process it is armed in.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +14,11 @@
 namespace fault_injection {
 
 enum class Fault {
-    DiskFull,  // a write that makes a file longer fails with ENOSPC once the budget of bytes
-               // is used (a last short write first); writing over existing bytes still works
-    IoError,   // every write fails with EIO once the budget is used
+    DiskFull,   // a write that makes a file longer fails with ENOSPC once the budget of bytes
+                // is used (a last short write first); writing over existing bytes still works
+    IoError,    // every write fails with EIO once the budget is used
     FlushError, // fsync fails with EIO
-    Kill,      // SIGKILL at the point
+    Kill,       // SIGKILL at the point
 };
 
 enum class Point {
@@ -31,7 +31,7 @@ enum class Point {
 struct Plan {
     Fault fault = Fault::DiskFull;
     Point point = Point::Write;
-    std::string folder;         // only files below this folder count
+    std::string folder; // only files below this folder count
     std::uint64_t afterBytes = 0;
 };
 

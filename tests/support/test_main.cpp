@@ -19,11 +19,12 @@ public:
         std::string pattern = platform::joinPath(platform::tempFolder(), "westholm-test-XXXXXX");
         if (!::mkdtemp(pattern.data())) std::abort();
         root_ = pattern;
-        for (const char* sub : {"home", "config", "runtime", "tmp"})
+        for (const char* sub : {"home", "config", "state", "runtime", "tmp"})
             std::filesystem::create_directory(root_ + "/" + sub);
         std::filesystem::permissions(root_ + "/runtime", std::filesystem::perms::owner_all);
         ::setenv("HOME", (root_ + "/home").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (root_ + "/state").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (root_ + "/runtime").c_str(), 1);
         ::setenv("TMP", (root_ + "/tmp").c_str(), 1);
         ::setenv("TMPDIR", (root_ + "/tmp").c_str(), 1);

@@ -5,13 +5,13 @@
 #include "editor/app/edit_window.h"
 #include "editor/core/line_model.h"
 #include "key_words.h"
+#include "platform/window_link.h"
 #include "qt_fixture.h"
 #include "test_editor.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace app_testing {
@@ -37,12 +37,12 @@ BoxRecorder::~BoxRecorder() {
 WindowTest::WindowTest() {
     testing_support::ensureApplication();
     static int counter = 0;
-    sharedBlock =
-        "/QUILLET.SHM.test." + std::to_string(::getpid()) + "." + std::to_string(++counter);
+    sharedBlock = platform::linkFolderName() + "/QUILLET.SHM.test." + std::to_string(::getpid()) +
+                  "." + std::to_string(++counter);
 }
 
 WindowTest::~WindowTest() {
-    ::shm_unlink(sharedBlock.c_str());
+    ::unlink(sharedBlock.c_str());
 }
 
 app::WindowConfig WindowTest::config() {

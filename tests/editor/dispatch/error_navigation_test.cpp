@@ -6,7 +6,7 @@
 #include "editor/core/line_model.h"
 #include "editor/dispatch/commands.h"
 #include "editor/dispatch/menu_state.h"
-#include "editor/files/parse_runner.h"
+#include "editor/parse/parse_runner.h"
 
 #include "commands_fixture.h"
 

@@ -12,7 +12,12 @@
 #include <algorithm>
 #include <functional>
 
+#include <cstring>
+
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -196,6 +201,52 @@ TEST_F(FileOperationTest, SaveUnderAnotherName) {
     EXPECT_FALSE(ed.files[kEditBuffer].isNew);
     EXPECT_TRUE(ed.files[kEditBuffer].writeEAs);
     EXPECT_TRUE(events.recent.empty()); // coded saves leave the recent list alone
+}
+
+// save_to (18) over a name that is no file to write (a FIFO, a device, a socket, a folder, a
+// kernel file) fails with 5 and leaves it alone; over an existing file it writes, even from a
+// text that was never saved.
+TEST_F(FileOperationTest, SaveAsOverANameThatIsNoFileGives5) {
+    const std::string fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = path("folder");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string socketName = path("socket");
+    int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketName.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketName.c_str());
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string comm = readFile("/proc/self/comm");
+
+    for (bool named : {false, true}) {
+        for (const std::string& target :
+             {fifo, folder, std::string("/dev/null"), socketName, std::string("/proc/self/comm")}) {
+            SCOPED_TRACE(target + (named ? " from a named text" : " from a new text"));
+            if (named)
+                loaded("a.c", "a\n");
+            else
+                clearBuffer(ed, kEditBuffer);
+            type("new text\n");
+            const FileState before = ed.files[kEditBuffer];
+            ui.events.clear();
+            EXPECT_EQ(fileOperation(ed, session, target, file_op::kSaveAs), rc::AccessDenied);
+            EXPECT_EQ(ui.boxes(),
+                      std::vector<std::string>{target + " | " + systemErrorText(rc::AccessDenied)});
+            EXPECT_EQ(ed.files[kEditBuffer].name, before.name);
+            EXPECT_TRUE(ed.files[kEditBuffer].modificationCount != 0);
+        }
+    }
+    ::close(s);
+    EXPECT_EQ(readFile("/proc/self/comm"), comm);
+
+    clearBuffer(ed, kEditBuffer);
+    type("new text\n");
+    const std::string there = write("there.c", "old\n");
+    EXPECT_EQ(fileOperation(ed, session, "there.c", file_op::kSaveAs), 0u);
+    EXPECT_EQ(readFile(there), "new text\n");
+    EXPECT_EQ(fileOperation(ed, session, "fifo", file_op::kSaveAsNew), rc::FileExists);
 }
 
 TEST_F(FileOperationTest, ClaimGivesTheFileTheEditorsAttributes) {

@@ -7,6 +7,7 @@
 #include "editor/files/editor_eas.h"
 #include "editor/files/load_file.h"
 #include "editor/files/save_file.h"
+#include "platform/aside_copy.h"
 #include "platform/paths.h"
 
 #include <filesystem>
@@ -18,10 +19,10 @@
 namespace {
 
 using namespace quillet;
-using files_testing::attribute;
 using fault_injection::Fault;
 using fault_injection::Plan;
 using fault_injection::Point;
+using files_testing::attribute;
 using testing_support::readFile;
 
 std::string lines(const char* word, int count) {
@@ -118,8 +119,8 @@ TEST_F(SaveFaultTest, KilledAnywhereLeavesTheOldFileOrTheNewOneWhole) {
         {Point::BeforeRename, 0, false}, {Point::AfterRename, 0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "killed at point " << int(c.point) << " after "
-                                        << c.after);
+        SCOPED_TRACE(testing::Message()
+                     << "killed at point " << int(c.point) << " after " << c.after);
         fault_injection::ChildEnd end = save({Fault::Kill, c.point, {}, c.after});
         EXPECT_EQ(end.signal, SIGKILL);
         if (c.renamed) {
@@ -140,32 +141,75 @@ TEST_F(SaveFaultTest, KilledAnywhereLeavesTheOldFileOrTheNewOneWhole) {
 }
 
 // A file with a second hard link is written in place after its contents were copied aside: a
-// failure puts them back, and even a kill loses nothing, as the copy stays.
-TEST_F(SaveFaultTest, AFileWrittenInPlaceIsRestoredOrItsCopyKept) {
+// failure puts them back, and even a kill loses nothing: the next load of the file offers the
+// text it had before (Yes puts it back, No keeps the file as it is and lets the copy go, Cancel
+// loads nothing), and batch mode refuses the load, saying where the copy is.
+TEST_F(SaveFaultTest, AFileWrittenInPlaceIsRestoredOrOfferedBackAfterAKill) {
     const std::string link = path("link.c");
     ASSERT_EQ(::link(doc.c_str(), link.c_str()), 0);
-    const std::string asideFolder = platform::tempFolder();
-    auto asideCopies = [&] {
-        std::vector<std::string> copies;
-        for (const auto& e : std::filesystem::directory_iterator(asideFolder))
-            if (e.path().filename().string().rfind("westholm-aside-", 0) == 0)
-                copies.push_back(e.path());
-        return copies;
+    auto asideNames = [] {
+        std::string folder;
+        EXPECT_EQ(platform::asideFolder(folder), 0u);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path());
+        return names;
     };
 
     fault_injection::ChildEnd end = save({Fault::DiskFull, Point::Write, {}, newText.size() / 2});
     EXPECT_EQ(end.exitCode, platform::rc::DiskFull);
     EXPECT_EQ(readFile(doc), oldText);
     EXPECT_EQ(readFile(link), oldText);
-    EXPECT_TRUE(asideCopies().empty());
+    EXPECT_TRUE(asideNames().empty());
 
-    end = save({Fault::Kill, Point::Write, {}, newText.size() / 2});
-    EXPECT_EQ(end.signal, SIGKILL);
-    std::vector<std::string> copies = asideCopies();
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(readFile(copies[0]), oldText);
-    EXPECT_EQ(readFile(doc), readFile(link));
-    std::filesystem::remove(copies[0]);
+    struct Case {
+        const char* what;
+        bool window;
+        int answer;
+        platform::ReturnCode code;
+        bool restored;   // the file holds the old text again
+        bool copyKept;   // the copy is still there for a later load
+        std::string box; // the question's or the refusal's caption
+    };
+    const Case cases[] = {
+        {"Yes", true, mb::IdYes, 0, true, false, kAsideQuestion},
+        {"No", true, mb::IdNo, 0, false, false, kAsideQuestion},
+        {"Cancel", true, mb::IdCancel, platform::rc::Interrupt, false, true, kAsideQuestion},
+        {"batch", false, mb::IdOk, platform::rc::AccessDenied, false, true, kAsideRefusal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        end = save({Fault::Kill, Point::Write, {}, newText.size() / 2});
+        ASSERT_EQ(end.signal, SIGKILL);
+        const std::string mixed = readFile(doc);
+        ASSERT_NE(mixed, oldText);
+        EXPECT_EQ(readFile(link), mixed) << "one file under two names";
+        ASSERT_EQ(asideNames().size(), 2u) << "the copy and its record";
+
+        clearBuffer(ed, kEditBuffer);
+        ui.events.clear();
+        ui.interactive = c.window;
+        ui.answers = {c.answer};
+        bool reported = false;
+        EXPECT_EQ(loadFile(ed, session, doc, kEditBuffer, &reported), c.code);
+        const std::vector<std::string> boxes = ui.boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind(c.box + " | " + doc + " (kept in ", 0), 0u) << boxes[0];
+        EXPECT_EQ(reported, c.code != 0);
+        EXPECT_EQ(readFile(doc), c.restored ? oldText : mixed);
+        EXPECT_EQ(readFile(link), readFile(doc));
+        if (c.code == 0) {
+            EXPECT_EQ(ed.files[kEditBuffer].name, doc);
+            EXPECT_EQ(ed.files[kEditBuffer].fileSize, readFile(doc).size());
+        } else {
+            EXPECT_FALSE(ed.files[kEditBuffer].isNamed);
+        }
+        EXPECT_EQ(asideNames().size(), c.copyKept ? 2u : 0u);
+        for (const std::string& name : asideNames())
+            std::filesystem::remove(name);
+        ui.interactive = true;
+        write("doc.c", oldText);
+    }
 }
 
 } // namespace

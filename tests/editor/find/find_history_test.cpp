@@ -4,13 +4,13 @@
 
 #include "editor/find/find_slots.h"
 #include "platform/shared_block.h"
+#include "platform/window_link.h"
 #include "test_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -93,9 +93,10 @@ protected:
         ASSERT_FALSE(created);
         ASSERT_NE(first.data(), second.data());
     }
-    void TearDown() override { ::shm_unlink(name.c_str()); }
+    void TearDown() override { ::unlink(name.c_str()); }
 
-    std::string name = "/westholm-find-test-" + std::to_string(::getpid());
+    std::string name =
+        platform::linkFolderName() + "/westholm-find-test-" + std::to_string(::getpid());
     platform::SharedMemory first, second;
 };
 

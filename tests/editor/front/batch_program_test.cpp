@@ -1,8 +1,10 @@
 // The built quillet in batch mode (-B), run as a user runs it: the boxes on standard error, the
 // exit status, the file it leaves behind, SIGINT, awkward names and files, and no Qt library.
+#include "fault_injection.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/return_codes.h"
+#include "platform/safe_write.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -17,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -179,14 +184,7 @@ TEST(QuilletBatch, Scenarios) {
          "first line\nsecond here line\n",
          "",
          0},
-        {"an empty script on an empty file",
-         "",
-         "",
-         {},
-         {},
-         "",
-         "",
-         0},
+        {"an empty script on an empty file", "", "", {}, {}, "", "", 0},
     };
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.what);
@@ -234,8 +232,7 @@ TEST(QuilletBatch, AStartUpScriptThatIsMissingRunsNothingUnlessNamed) {
     EXPECT_EQ(r.err, dir.file("none.scr") + ": " + rcText(2) + "\n");
 
     fs::create_directories(fs::path(defaultScript).parent_path());
-    std::ofstream(defaultScript, std::ios::binary)
-        << "ins(\"default \", 1);\nfile(save, \"\");\n";
+    std::ofstream(defaultScript, std::ios::binary) << "ins(\"default \", 1);\nfile(save, \"\");\n";
     r = quillet({"-B", "file.txt"}, dir.path());
     fs::remove(defaultScript);
     EXPECT_EQ(r.exitCode, 0);
@@ -377,9 +374,10 @@ TEST(QuilletBatch, AFifoAsTheFileIsRefusedWithoutWaiting) {
 TEST(QuilletBatch, ClosedStandardStreamsTakeNoBoxes) {
     TempDir dir;
     dir.write("file.txt", "text\n");
-    dir.write("main.scr", "ok_box(\"box\", \"shown\", noicon);\n"
-                          "set(i, 0);\nwhile(i < 100000) { inc(i); }\n"
-                          "ins(\"saved \", 1);\nfile(save, \"\");\nok_box(\"box\", \"again\", noicon);\n");
+    dir.write("main.scr",
+              "ok_box(\"box\", \"shown\", noicon);\n"
+              "set(i, 0);\nwhile(i < 100000) { inc(i); }\n"
+              "ins(\"saved \", 1);\nfile(save, \"\");\nok_box(\"box\", \"again\", noicon);\n");
     for (const char* closing : {"<&- >&- 2>&-", ">&- 2>&-", "2>&-"}) {
         SCOPED_TRACE(closing);
         dir.write("file.txt", "text\n");
@@ -420,14 +418,15 @@ TEST(QuilletBatch, AFileAnotherCopyHoldsOpensReadOnly) {
     const std::string iniPath = (fs::path(config) / "quillet" / "quillet.ini").string();
     platform::Profile ini(iniPath);
     ASSERT_EQ(ini.create(), 0u);
-    ASSERT_EQ(ini.writeData("Quillet", "Flags", std::string(reinterpret_cast<char*>(&flags), 4)), 0u);
+    ASSERT_EQ(ini.writeData("Quillet", "Flags", std::string(reinterpret_cast<char*>(&flags), 4)),
+              0u);
     dir.write("main.scr", "ins(\"x\", 1);\nfile(save, \"\");\n");
 
     platform::File holder;
     ASSERT_EQ(holder.open(dir.file("held file.txt"), platform::openForUpdate()), 0u);
     ProgramResult r = quillet({"-B", "-@" + dir.file("main.scr"), "held file.txt"}, dir.path());
-    EXPECT_NE(r.err.find("File Sharing Violation - open as read-only?: " + dir.file("held file.txt") +
-                         "\n"),
+    EXPECT_NE(r.err.find("File Sharing Violation - open as read-only?: " +
+                         dir.file("held file.txt") + "\n"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("rc = 5 "), std::string::npos) << "the save is refused: " << r.err;
@@ -441,6 +440,62 @@ TEST(QuilletBatch, AFileAnotherCopyHoldsOpensReadOnly) {
     fs::remove(iniPath);
 }
 
+// A save in place that was killed part-way (the file has a second name) leaves its previous text
+// aside: a batch run that loads the file says so, loads nothing, and ends non-zero; the copy
+// stays for the window to offer back.
+TEST(QuilletBatch, AFileWhoseSaveWasKilledIsNotLoadedAndTheRunFails) {
+    TempDir dir;
+    const std::string oldText = std::string(100000, 'o') + "\n";
+    const std::string doc = dir.write("doc.txt", oldText);
+    ASSERT_EQ(::link(doc.c_str(), dir.file("second.txt").c_str()), 0);
+    const std::string newText = std::string(150000, 'n') + "\n";
+    const fault_injection::ChildEnd end =
+        fault_injection::runChild({fault_injection::Fault::Kill, fault_injection::Point::Write,
+                                   dir.path(), newText.size() / 2},
+                                  [&] { return int(platform::replaceFile(doc, newText)); });
+    ASSERT_EQ(end.signal, SIGKILL);
+    const std::string mixed = readFile(doc);
+    ASSERT_NE(mixed, oldText);
+
+    dir.write("main.scr", "ins(\"x\", 1);\n");
+    for (int run = 0; run < 2; ++run) {
+        ProgramResult r = quillet({"-B", "-@" + dir.file("main.scr"), "doc.txt"}, dir.path());
+        EXPECT_EQ(r.exitCode, 1);
+        const std::string said =
+            "A save of this file was interrupted: its previous text is kept aside: " + doc +
+            " (kept in ";
+        EXPECT_EQ(r.err.rfind(said, 0), 0u) << r.err;
+        const std::size_t from = said.size(), to = r.err.find(")\n", from);
+        ASSERT_NE(to, std::string::npos) << r.err;
+        EXPECT_EQ(readFile(r.err.substr(from, to - from)), oldText) << "the copy is kept";
+        EXPECT_EQ(readFile(doc), mixed);
+    }
+}
+
+// On a fresh account (no ~/.config/quillet yet) a batch run makes the script folder, the user's
+// alone, copies the script library into it, and finds a script named relatively there; it
+// writes no profile.
+TEST(QuilletBatch, AFreshAccountGetsTheScriptLibrary) {
+    TempDir dir;
+    dir.write("file.txt", "two words\n");
+    const std::string config = dir.file("fresh config"), state = dir.file("fresh state");
+    ProgramResult r = testing_support::runProgram(
+        {"/bin/sh", "-c",
+         "XDG_CONFIG_HOME=\"$1\" XDG_STATE_HOME=\"$2\" exec \"$0\" -B -SWORDS.SCR file.txt",
+         QUILLET_PROGRAM, config, state},
+        {}, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("Count words: 2 words", 0), 0u) << r.err;
+    struct stat st;
+    ASSERT_EQ(::stat((config + "/quillet").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    for (const char* name : {"MAIN.SCR", "GCCERR.SCR", "WORDS.SCR"})
+        EXPECT_TRUE(fileExists(config + "/quillet/" + name)) << name;
+    EXPECT_FALSE(fileExists(config + "/quillet/quillet.ini"));
+    EXPECT_FALSE(fileExists(config + "/westholm/user.ini"));
+    EXPECT_FALSE(fileExists(state)) << "a load only looks for copies kept aside";
+}
+
 // Batch mode loads no Qt library (the dynamic loader's own account of what it loads, a run
 // with boxes through the script thread's requests included); window mode without a display
 // says so instead of starting the window program.
@@ -448,8 +503,8 @@ TEST(QuilletBatch, LoadsNoQtLibrary) {
     TempDir dir;
     dir.write("main.scr", "ok_box(\"box\", \"shown\", noicon);\nins(\"x\", 1);\n");
     ProgramResult r = testing_support::runProgram(
-        {"/bin/sh", "-c", "LD_DEBUG=libs exec \"$0\" -B -@main.scr file.txt", QUILLET_PROGRAM},
-        {}, dir.path());
+        {"/bin/sh", "-c", "LD_DEBUG=libs exec \"$0\" -B -@main.scr file.txt", QUILLET_PROGRAM}, {},
+        dir.path());
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("box: shown\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("calling init: "), std::string::npos) << "the loader's account";

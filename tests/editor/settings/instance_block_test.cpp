@@ -3,6 +3,9 @@
 #include "editor/settings/instance_block.h"
 
 #include "editor/find/find_history.h"
+#include "platform/paths.h"
+#include "platform/private_file.h"
+#include "platform/window_link.h"
 #include "test_editor.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include <string>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,9 +25,10 @@ using namespace quillet;
 // A block of this test's own, so no running editor or other test shares it.
 class SharedBlockTest : public ::testing::Test {
 protected:
-    ~SharedBlockTest() override { ::shm_unlink(name.c_str()); }
+    ~SharedBlockTest() override { ::unlink(name.c_str()); }
 
-    const std::string name = "/QUILLET.SHM.test-" + std::to_string(::getpid()) + "-" +
+    const std::string name = platform::linkFolderName() + "/QUILLET.SHM.test-" +
+                             std::to_string(::getpid()) + "-" +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name();
     editor_testing::TestEditor te;
 };
@@ -51,6 +56,40 @@ TEST_F(SharedBlockTest, ABlockWithAnotherIdentityClosesTheNewCopy) {
     ASSERT_EQ(te.ui.events.size(), 2u);
     EXPECT_EQ(te.ui.events[0].rfind("box @Invalid Sharemem ID | rc = 6 ", 0), 0u);
     EXPECT_EQ(te.ui.events[1], "close");
+}
+
+// A block that no running copy holds and that carries no identity (a copy was killed while it
+// made the block, or it was spoilt) is made afresh, without a word.
+TEST_F(SharedBlockTest, ADamagedBlockOfOnesOwnIsMadeAfresh) {
+    {
+        platform::SharedMemory first;
+        ASSERT_EQ(attachSharedBlock(te.ed, first, name), 1);
+        std::memcpy(first.data(), "garbage", 8);
+    }
+    platform::SharedMemory block;
+    ASSERT_EQ(attachSharedBlock(te.ed, block, name), 1);
+    EXPECT_EQ(std::string(block.data()), kSharedBlockId);
+    EXPECT_TRUE(te.ui.events.empty());
+}
+
+// A folder for the block that another user made, or that others may enter, is not used: the
+// copy keeps a block of its own and says why.
+TEST_F(SharedBlockTest, AFolderNotTheUsersAloneGivesAPrivateBlock) {
+    const std::string folder = platform::folderOf(name);
+    ASSERT_EQ(platform::privateFolder(folder), 0u);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    platform::SharedMemory first, second;
+    ASSERT_EQ(attachSharedBlock(te.ed, first, name), 1);
+    ASSERT_EQ(attachSharedBlock(te.ed, second, name), 1);
+    ::chmod(folder.c_str(), 0700);
+    EXPECT_EQ(std::string(first.data()), kSharedBlockId);
+    first.data()[4000] = 'x';
+    EXPECT_EQ(second.data()[4000], 0) << "each copy has its own";
+    struct stat st;
+    EXPECT_NE(::lstat(name.c_str(), &st), 0);
+    ASSERT_EQ(te.ui.events.size(), 2u);
+    EXPECT_EQ(te.ui.events[0].rfind(std::string("box ") + kPrivateSharedBlockCaption + " | ", 0),
+              0u);
 }
 
 TEST_F(SharedBlockTest, AnIdentityWithoutItsNulDoesNotMatch) {

@@ -20,9 +20,12 @@ public:
     // The menu items as the engine last left them.
     std::map<int, std::string> menuText;
     std::map<int, bool> menuEnabled;
+    // False: behaves as batch mode's console, where nobody answers the questions.
+    bool interactive = true;
 
     int messageBox(const std::string& caption, const std::string& text, quillet::Buttons buttons,
                    quillet::Icon icon) override;
+    bool asksUser() const override { return interactive; }
     void refreshTitle() override { events.push_back("title"); }
     void setMenuItemText(int id, const std::string& text) override;
     void enableMenuItem(int id, bool enabled) override;

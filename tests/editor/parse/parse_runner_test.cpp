@@ -1,7 +1,7 @@
 // The parse runner: the capture's writer (line ends, its own offset, the full buffer) and whole
 // runs of real shell commands (the captured stream, exit codes, stopping, a grandchild holding
 // the pipe, endless output, a session that cannot start, the temporary copy).
-#include "editor/files/parse_runner.h"
+#include "editor/parse/parse_runner.h"
 
 #include "editor/files/file_session.h"
 #include "editor/files/parse_command.h"

@@ -1,5 +1,5 @@
 // The parse runner: the session, the capture thread and the error buffer's writer.
-#include "editor/files/parse_runner.h"
+#include "editor/parse/parse_runner.h"
 
 #include "editor/core/editor.h"
 #include "editor/core/memory_regions.h"

@@ -23,9 +23,14 @@ fi
 root=${1:-/var/tmp/westholm-clean-root}
 ((EUID == 0)) || { echo "run as root: debootstrap and chroot need it" >&2; exit 2; }
 
-# The mirror and release this machine's apt uses (a one-line or a deb822 source).
-mirror=$(grep -rhoE '^(deb|URIs:)[[:space:]]+(\[[^]]*\][[:space:]]+)?https?://[^[:space:]]+' \
-  /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null | head -n 1 | awk '{ print $NF }')
+# The mirror this machine's apt takes bookworm from: a one-line source ("deb [options] URI
+# bookworm main") or a deb822 stanza whose Suites name bookworm. Only enabled source files.
+sources=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
+mirror=$({ cat "${sources[@]}" 2>/dev/null || true; } | awk '
+  /^deb[[:space:]]/ { sub(/\[[^]]*\][[:space:]]*/, ""); if ($3 == "bookworm") { print $2; exit } }
+  /^URIs:/ { uri = $2 }
+  /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == "bookworm") { print uri; exit } }
+  /^$/ { uri = "" }')
 [[ -n $mirror ]] || { echo "no Debian mirror found in this machine's apt sources" >&2; exit 2; }
 westholm_install_packages debootstrap
 
@@ -45,7 +50,7 @@ unmount() {
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}" || true; done
 }
 trap unmount EXIT
-for m in proc sys dev dev/pts; do
+for m in proc sys dev dev/pts dev/shm; do
   mount --bind "/$m" "$root/$m"
   mounts+=("$root/$m")
 done

@@ -28,7 +28,9 @@ namespace {
 class ShownWatch : public QObject {
 public:
     ShownWatch(QWidget& window, std::function<void()> start)
-        : QObject(&window), window_(window), start_(std::move(start)) {}
+        : QObject(&window), window_(window), start_(std::move(start)) {
+        setObjectName("startWhenShown");
+    }
 
     void arm() {
         QWindow* handle = window_.windowHandle();
@@ -48,8 +50,10 @@ private:
     void begin() {
         if (!start_) return;
         if (QWindow* handle = window_.windowHandle()) handle->removeEventFilter(this);
-        // From the event loop, as the rest of the window's work; once only.
+        // From the event loop, as the rest of the window's work; once only: the watch goes, and
+        // with it the wait that would otherwise start the work a second time.
         QTimer::singleShot(0, &window_, std::exchange(start_, nullptr));
+        deleteLater();
     }
 
     static constexpr int kLongestWaitMs = 1000;

@@ -16,6 +16,7 @@ void centreOnScreen(QWidget& window);
 // boxes the start-up work shows are centred over the window where the window manager placed it,
 // not where the window was before. A window that is not shown starts at the next turn of the
 // event loop; one that is never exposed after a second. Nothing runs once the window is gone.
+// Until it has started the work, the window holds a child object named "startWhenShown".
 void startWhenShown(QWidget& window, std::function<void()> start);
 
 } // namespace common

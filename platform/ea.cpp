@@ -131,7 +131,7 @@ ReturnCode rawNames(const Target& t, std::vector<std::string>& names) {
     }
 }
 
-// The OS/2 names: the user attributes with their prefix taken off.
+// The attribute names the suite uses: the "user." attributes, with that prefix taken off.
 ReturnCode userNames(const Target& t, std::vector<std::string>& names) {
     std::vector<std::string> all;
     ReturnCode code = rawNames(t, all);

@@ -16,9 +16,10 @@ WESTHOLM_PACKAGES=(
   # The compiler wrapper and its daemon: the test that compiles the example through a daemon
   # on 127.0.0.1 with anvil's parallel jobs.
   distcc
-  # The package and its checks: cpack's dependency scan (dpkg-shlibdeps), the desktop-entry
-  # validator and the manual pages' formatter.
-  dpkg-dev desktop-file-utils groff-base
+  # The package and its checks: cpack's dependency scan (dpkg-shlibdeps, and `file`, with which
+  # cpack finds the programs to scan), the desktop-entry validator and the manual pages'
+  # formatter.
+  dpkg-dev file desktop-file-utils groff-base
   # The English word list the build turns into the shipped dictionary, and the spelling
   # benchmark's yardsticks.
   wamerican hunspell hunspell-en-us aspell aspell-en

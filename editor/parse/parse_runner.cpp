@@ -107,9 +107,11 @@ bool ParseRunner::start(ParseRequest request) {
     if (thread_.joinable()) thread_.join(); // the last run's thread, already at its end
     stopRequested_ = false;
     running_ = true;
+    ++runsStarted_;
     try {
         thread_ = std::thread([this, request = std::move(request)] { run(request); });
     } catch (const std::system_error&) {
+        --runsStarted_;
         running_ = false;
         return false;
     }
@@ -162,6 +164,7 @@ void ParseRunner::run(ParseRequest request) {
     }
     running_ = false;
     events_.parseEnded(end);
+    ++runsEnded_;
 }
 
 } // namespace quillet

@@ -96,6 +96,10 @@ public:
     // capture thread to end.
     void shutDown();
     bool running() const { return running_.load(); }
+    // Runs started (counted before start returns) and ended (counted after the end notice went
+    // out): once the two are equal, every run started so far has ended and its end is on its way.
+    std::uint64_t runsStarted() const { return runsStarted_.load(); }
+    std::uint64_t runsEnded() const { return runsEnded_.load(); }
 
 private:
     void run(ParseRequest request);
@@ -107,6 +111,8 @@ private:
     std::atomic<bool>& running_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> abort_{false};
+    std::atomic<std::uint64_t> runsStarted_{0};
+    std::atomic<std::uint64_t> runsEnded_{0};
     std::mutex threadMutex_; // guards thread_ between start, shutDown and the destructor
     std::thread thread_;
 };

@@ -121,11 +121,13 @@ void ScriptEngine::endCycle() {
         // cannot miss the notice.
         std::lock_guard<std::mutex> lk(mutex_);
         setRunState(run_state::kIdle);
+        ++runsEnded_;
     }
     serve_.notify_all();
 }
 
 RunEnd ScriptEngine::runCycle(RunOrigin origin) {
+    ++runsStarted_;
     std::uint32_t tabSize;
     {
         EditorLock::Guard guard(ed_.lock);
@@ -180,6 +182,7 @@ RunEnd ScriptEngine::runCycle(RunOrigin origin) {
 RunEnd ScriptEngine::runNow(RunOrigin origin) {
     std::uint32_t expected = run_state::kIdle;
     if (!ed_.scriptRunState.compare_exchange_strong(expected, run_state::kRunning)) return {};
+    ++runsRequested_;
     interpreter_.clearExternalStop();
     signals_.keyHit = false;
     return runCycle(origin);
@@ -188,6 +191,7 @@ RunEnd ScriptEngine::runNow(RunOrigin origin) {
 bool ScriptEngine::requestRun(RunOrigin origin) {
     std::uint32_t expected = run_state::kIdle;
     if (!ed_.scriptRunState.compare_exchange_strong(expected, run_state::kRunning)) return false;
+    ++runsRequested_; // taken back below when no thread can be made for the run
     interpreter_.clearExternalStop();
     // The key-hit mark starts afresh with the request, not when the thread gets to the cycle:
     // a key pressed in between counts for this run.
@@ -202,6 +206,7 @@ bool ScriptEngine::requestRun(RunOrigin origin) {
     } else if (!startThread()) {
         std::lock_guard<std::mutex> lk(mutex_);
         runRequested_ = false;
+        --runsRequested_;
         setRunState(run_state::kIdle);
         return false;
     }

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -82,6 +83,13 @@ public:
     void serveRequests(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
     // No run requested or in progress.
     bool idle() const;
+    // Runs asked for and accepted (counted before requestRun or runNow returns), run cycles
+    // begun on their thread, and cycles ended (counted after the script-done notice went out).
+    // Once the ended count has reached the count of runs asked for, every run asked for so far
+    // has ended; a request that was refused is not counted.
+    std::uint64_t runsRequested() const { return runsRequested_.load(); }
+    std::uint64_t runsStarted() const { return runsStarted_.load(); }
+    std::uint64_t runsEnded() const { return runsEnded_.load(); }
 
     // wait = false (after every run): returns once the run state is idle. wait = true (at
     // shut-down): asks the run to stop and waits up to the stop timeout; on success the script
@@ -148,6 +156,9 @@ private:
     pthread_t thread_{};
     bool threadStarted_ = false;
     std::atomic<std::thread::id> threadId_{};
+    std::atomic<std::uint64_t> runsRequested_{0};
+    std::atomic<std::uint64_t> runsStarted_{0};
+    std::atomic<std::uint64_t> runsEnded_{0};
 };
 
 } // namespace quillet::script

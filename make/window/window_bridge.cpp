@@ -140,6 +140,11 @@ void WindowBridge::perform(Request& r) {
     }
 }
 
+std::size_t WindowBridge::queued() {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
 void WindowBridge::close() {
     std::deque<Request> dropped;
     {

@@ -49,6 +49,8 @@ public:
 
     // GUI thread: carries out everything queued so far.
     void drain();
+    // Requests queued and not yet carried out (a test sees a worker's box arrive).
+    std::size_t queued();
     // From now on nothing reaches the window: a box is answered with its first button and the
     // Results text is empty, so no worker waits for a window that is going away.
     void close();

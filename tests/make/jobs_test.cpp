@@ -1,5 +1,6 @@
 // Parallel makes: the job graph cut from the make pass, and jobs run at once, each whole.
 #include "engine_fixture.h"
+#include "wait.h"
 
 #include "make/job_graph.h"
 
@@ -217,13 +218,12 @@ TEST_F(JobsTest, InterruptStopsEveryJobAndItsChildren) {
                  "^make(c, echo never\n, 1){ a; }\n",
                  2);
     std::thread stopper([&] {
-        for (int i = 0; i < 400; ++i) {
-            struct stat st {};
-            if (::stat(dir.file("a.pid").c_str(), &st) == 0 && st.st_size > 0 &&
-                ::stat(dir.file("b.pid").c_str(), &st) == 0 && st.st_size > 0)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        testing_support::waitUntil(
+            [&] {
+                return testing_support::pidInFile(dir.file("a.pid")) > 0 &&
+                       testing_support::pidInFile(dir.file("b.pid")) > 0;
+            },
+            std::chrono::seconds(20));
         engine->interrupt();
     });
     ASSERT_TRUE(engine->make(MakeMode::Update));
@@ -233,15 +233,9 @@ TEST_F(JobsTest, InterruptStopsEveryJobAndItsChildren) {
     ASSERT_FALSE(window.runningLists.empty());
     EXPECT_TRUE(window.runningLists.back().empty()) << "the window still names a job";
     for (const char* name : {"a.pid", "b.pid"}) {
-        pid_t pid = std::stoi(readFile(dir.file(name)));
-        // Gone, or a zombie waiting for whoever adopted it.
-        bool gone = false;
-        for (int i = 0; i < 100 && !gone; ++i) {
-            std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-            gone = ::kill(pid, 0) != 0 || stat.find(") Z") != std::string::npos;
-            if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        EXPECT_TRUE(gone) << name;
+        const pid_t pid = testing_support::pidInFile(dir.file(name));
+        ASSERT_GT(pid, 0) << name << " holds no process id";
+        EXPECT_TRUE(testing_support::waitProcessGone(pid)) << name;
     }
 }
 

@@ -1,5 +1,6 @@
 // Make runs for real: the command file, the shell on it, captured streams, exit codes, stopping.
 #include "engine_fixture.h"
+#include "wait.h"
 
 #include "make/stop_text.h"
 #include "platform/exit_list.h"
@@ -150,8 +151,9 @@ TEST_F(RunTest, CaptureSelectionPicksTheStreams) {
 TEST_F(RunTest, InterruptStopsTheRunningSession) {
     load("^out{ echo started\n sleep 30\n echo never\n}");
     std::thread worker([&] { engine->make(MakeMode::Update); });
-    for (int i = 0; i < 500 && window.results().empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The run has come to the command that never ends.
+    EXPECT_TRUE(testing_support::waitUntil(
+        [&] { return window.results().find("sleep 30\n") != std::string::npos; }));
     engine->interrupt();
     worker.join();
     EXPECT_EQ(window.results(), "echo started\nstarted\nsleep 30\n");

@@ -71,6 +71,17 @@ for package in libc6 libqt6widgets6 libqt6printsupport6; do
     [[ $depends =~ (^|[ ,])$package([ ,]|$) ]] || fail "Depends lacks $package"
 done
 [[ $depends == *westholm* || $depends == *-dev* ]] && fail "Depends names $depends"
+# A C compiler is recommended (the examples and the build plug-in compile with `cc`); distcc
+# and clangd are suggested.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+suggests=$(dpkg-deb -f "$deb" Suggests)
+echo "Recommends: $recommends"
+echo "Suggests: $suggests"
+[[ $recommends =~ (^|[ ,|])(gcc|build-essential)([ ,|]|$) ]] ||
+    fail "Recommends names no C compiler: $recommends"
+for package in distcc clangd; do
+    [[ $suggests =~ (^|[ ,])$package([ ,]|$) ]] || fail "Suggests lacks $package"
+done
 
 # The unpacked tree works as an installed one: each program finds its parts from its own place.
 root=$work/root

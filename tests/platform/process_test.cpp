@@ -3,6 +3,7 @@
 #include "platform/process.h"
 
 #include "temp_dir.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -152,9 +153,7 @@ TEST(Session, DetachedProgramRunsOnItsOwn) {
     testing_support::TempDir dir;
     std::string marker = dir.file("marker");
     ASSERT_EQ(platform::startDetached({"touch", marker}), 0u);
-    for (int i = 0; i < 200 && !testing_support::fileExists(marker); ++i)
-        ::usleep(10000);
-    EXPECT_TRUE(testing_support::fileExists(marker));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return testing_support::fileExists(marker); }));
     EXPECT_EQ(platform::startDetached({"no-such-program-here"}), platform::rc::FileNotFound);
 }
 

@@ -6,8 +6,10 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <charconv>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace testing_support {
 namespace {
@@ -21,6 +23,12 @@ std::function<void()>& pumpSlot() {
 
 void setWaitPump(std::function<void()> pump) { pumpSlot() = std::move(pump); }
 
+PumpPaused::PumpPaused() : saved_(std::exchange(pumpSlot(), nullptr)) {}
+
+PumpPaused::~PumpPaused() {
+    pumpSlot() = std::move(saved_);
+}
+
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (!done()) {
@@ -29,6 +37,15 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds dead
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+pid_t pidInFile(const std::string& path) {
+    const std::string text = readFile(path);
+    // A number is whole once its line end follows it.
+    if (text.empty() || text.back() != '\n') return 0;
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size() - 1, pid);
+    return error == std::errc() && end == text.data() + text.size() - 1 && pid > 0 ? pid : 0;
 }
 
 bool processGone(pid_t pid) {

@@ -274,9 +274,8 @@ TEST_F(DialogTest, EscStopsALongUndoListRun) {
 
     dialog->list().setCurrentRow(0);
     undo->click();
-    for (int i = 0; i < 100 && dialog->running(); ++i)
-        settle();
-    EXPECT_FALSE(dialog->running());
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !dialog->running(); }));
+    settle();
     EXPECT_EQ(bytes(*window), "");
     EXPECT_EQ(dialog->list().item(0)->text(), "< nothing to undo >");
 }

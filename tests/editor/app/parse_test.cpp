@@ -42,22 +42,28 @@ protected:
         waitForScripts(*window);
         return window;
     }
+    // Every script run asked for so far has ended, and the window has taken its end in (the
+    // end notice goes out before the count).
     void waitForScripts(MainWindow& window) {
-        EXPECT_TRUE(testing_support::waitUntil([&] {
-            return window.scripts()->idle() &&
-                   window.menu(quillet::submenu::Script)->menuAction()->isEnabled();
-        }));
-        settle();
-    }
-    void waitForParse(MainWindow& window) {
+        const quillet::script::ScriptEngine& engine = window.scripts()->engine();
         EXPECT_TRUE(testing_support::waitUntil(
-            [&] { return !window.dispatcher().parseRunning.load(); }, 60000));
+            [&] { return engine.runsEnded() >= engine.runsRequested(); }));
         settle();
     }
-    // Keys that run the find script, then the run.
-    void step(MainWindow& window, const char* key) {
+    // Every parse started so far has ended, and the window has taken its end in: the error list
+    // and the steps' state are set from the end notice, after the running flag is clear.
+    void waitForParse(MainWindow& window) {
+        const quillet::ParseRunner& runner = window.parse().runner();
+        EXPECT_TRUE(testing_support::waitUntil(
+            [&] { return runner.runsEnded() >= runner.runsStarted(); }, 60000));
+        settle();
+    }
+    // Keys that run the find script, then the run; false when they started none.
+    bool step(MainWindow& window, const char* key) {
+        const std::uint64_t asked = window.scripts()->engine().runsRequested();
         keys(window, key);
         waitForScripts(window);
+        return window.scripts()->engine().runsRequested() > asked;
     }
     // Where the cursor stands: "file line:column" (column in bytes from 0), in the buffer shown.
     std::string place(MainWindow& window) {
@@ -110,7 +116,7 @@ TEST_F(ParseWindowTest, AltPCompilesAndTheStepsGoToEachReportedPlace) {
     };
     for (const auto& [key, expected] : steps) {
         SCOPED_TRACE(key);
-        step(*window, key);
+        EXPECT_TRUE(step(*window, key));
         EXPECT_EQ(place(*window), expected);
     }
     EXPECT_EQ(boxes.boxes, std::vector<std::string>{});
@@ -134,7 +140,7 @@ TEST_F(ParseWindowTest, ANameWithBlanksQuotesAndDollarsIsCompiledAndFoundAsItIs)
     waitForParse(*window);
     EXPECT_NE(errorList(*window).find(dir.file(name) + ":3:10: error:"), std::string::npos)
         << errorList(*window);
-    step(*window, "A-i");
+    EXPECT_TRUE(step(*window, "A-i"));
     EXPECT_EQ(place(*window), name + " 3:9");
     EXPECT_EQ(boxes.boxes, std::vector<std::string>{});
 }
@@ -145,7 +151,7 @@ TEST_F(ParseWindowTest, AFileInAnotherPlaceIsOpenedAtItsLine) {
     setParse(*window, "printf '%s:3:9: error: here\\n' '" + other + "' >&2; exit 1", "GCCERR.SCR");
     keys(*window, "A-p");
     waitForParse(*window);
-    step(*window, "A-i");
+    EXPECT_TRUE(step(*window, "A-i"));
     EXPECT_EQ(place(*window), "other.c 3:1");
     EXPECT_EQ(boxes.boxes, std::vector<std::string>{});
 }
@@ -163,14 +169,15 @@ TEST_F(ParseWindowTest, FaultsEndInABoxOrAMessageNeverAHang) {
         // A run ends with the file shown; a script that cannot be loaded does not run, and the
         // step leaves the list shown at its line.
         const char* placeAfterStep;
+        bool runs; // the step runs the find script
     };
     const Case cases[] = {
         {"a compiler that does not exist", "no-such-compiler-here $$(file)", "GCCERR.SCR",
-         "not found", ParseIndicator::Failed, "", "two.c 1:0"},
+         "not found", ParseIndicator::Failed, "", "two.c 1:0", true},
         {"no such find script", "echo 'two.c:1: x' >&2; exit 1", "NOSUCH.SCR", "two.c:1: x",
-         ParseIndicator::Failed, dir.file("NOSUCH.SCR"), "errors 1:0"},
+         ParseIndicator::Failed, dir.file("NOSUCH.SCR"), "errors 1:0", false},
         {"a find script with an error", "echo 'two.c:1: x' >&2", "BAD.SCR", "two.c:1: x",
-         ParseIndicator::Succeeded, "divide by zero", "two.c 1:0"},
+         ParseIndicator::Succeeded, "divide by zero", "two.c 1:0", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.situation);
@@ -181,7 +188,7 @@ TEST_F(ParseWindowTest, FaultsEndInABoxOrAMessageNeverAHang) {
         waitForParse(*window);
         EXPECT_NE(errorList(*window).find(c.listHas), std::string::npos) << errorList(*window);
         EXPECT_EQ(window->parse().picture(), c.picture);
-        step(*window, "A-i");
+        EXPECT_EQ(step(*window, "A-i"), c.runs);
         EXPECT_EQ(place(*window), c.placeAfterStep);
         if (c.boxCaption.empty()) {
             EXPECT_EQ(boxes.boxes, std::vector<std::string>{});
@@ -215,7 +222,7 @@ TEST_F(ParseWindowTest, OutputWithoutEndFillsTheListStopsTheCommandAndSaysSo) {
     EXPECT_EQ(boxes.boxes[0].substr(0, boxes.boxes[0].find(" | ")), dir.file("two.c"));
     EXPECT_NE(boxes.boxes[0].find("rc = 8"), std::string::npos);
     // The list is whole: the steps work on it.
-    step(*window, "A-i");
+    EXPECT_TRUE(step(*window, "A-i"));
     EXPECT_EQ(place(*window), "two.c 1:0");
 }
 

@@ -5,6 +5,7 @@
 #include "platform/window_link.h"
 #include "run_program.h"
 #include "temp_dir.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -49,14 +50,16 @@ TEST(QuilletProgram, AHiddenCopyLinksAnswersAndClosesOnRequest) {
     auto run = std::async(std::launch::async, [argv] { return runProgram(argv); });
 
     platform::WindowHandle editor = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (editor == 0 && std::chrono::steady_clock::now() < deadline) {
-        partner.wait(100);
-        partner.dispatch([&](const platform::WindowMessage& m, bool sent) -> std::uint32_t {
-            if (m.msg == el::kCommandMessage && m.mp1 == el::kLinked && sent) editor = m.mp2;
-            return 0;
-        });
-    }
+    testing_support::waitUntil(
+        [&] {
+            partner.wait(100);
+            partner.dispatch([&](const platform::WindowMessage& m, bool sent) -> std::uint32_t {
+                if (m.msg == el::kCommandMessage && m.mp1 == el::kLinked && sent) editor = m.mp2;
+                return 0;
+            });
+            return editor != 0;
+        },
+        std::chrono::seconds(20));
     ASSERT_NE(editor, 0u) << "the editor did not link";
     auto query = [&](std::uint32_t msg, std::uint32_t mp1, std::uint32_t mp2) {
         std::uint32_t answer = 0;

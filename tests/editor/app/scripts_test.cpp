@@ -42,11 +42,13 @@ template <class W> W* control(QWidget& dialog, int id) {
 
 class ScriptWindowTest : public WindowTest {
 protected:
-    // Serves the run's requests until it has ended and the window has taken in its end.
+    // Serves the run's requests until every run asked for so far has ended and the window has
+    // taken in its end (the end notice goes out before the count; an action that started no
+    // run leaves nothing to wait for).
     void waitForRun(MainWindow& window) {
-        EXPECT_TRUE(testing_support::waitUntil([&] {
-            return window.scripts()->idle() && menuOn(window, quillet::submenu::Script);
-        }));
+        const quillet::script::ScriptEngine& engine = window.scripts()->engine();
+        EXPECT_TRUE(testing_support::waitUntil(
+            [&] { return engine.runsEnded() >= engine.runsRequested(); }));
         settle();
     }
     static bool menuOn(MainWindow& window, int submenu) {

@@ -14,9 +14,9 @@
 
 namespace {
 
-// Lets the event loop run for `ms` milliseconds.
-void runEvents(int ms) {
-    testing_support::waitUntil([] { return false; }, ms);
+// The window's watch for its exposure has done its work: nothing is left that could start it.
+bool watchGone(QWidget& window) {
+    return window.findChild<QObject*>("startWhenShown", Qt::FindDirectChildrenOnly) == nullptr;
 }
 
 TEST(StartWhenShown, AShownWindowStartsOnceItIsExposed) {
@@ -31,8 +31,9 @@ TEST(StartWhenShown, AShownWindowStartsOnceItIsExposed) {
         exposed = window.windowHandle()->isExposed();
     });
     EXPECT_EQ(starts, 0) << "the work starts from the event loop, never inside the call";
-    // Past the longest wait: the exposure started it, the wait adds no second start.
-    runEvents(1300);
+    // The exposure started it, and nothing that could start it a second time is left.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return starts > 0 && watchGone(window); }));
+    QApplication::processEvents();
     EXPECT_EQ(starts, 1);
     EXPECT_TRUE(exposed);
 }
@@ -50,8 +51,8 @@ TEST(StartWhenShown, AHiddenWindowStartsAtTheNextTurnAndAGoneOneNever) {
     gone->show();
     int goneStarts = 0;
     common::startWhenShown(*gone, [&] { ++goneStarts; });
-    gone.reset();
-    runEvents(1300);
+    gone.reset(); // the watch and its wait go with the window
+    QApplication::processEvents();
     EXPECT_EQ(goneStarts, 0);
 }
 

@@ -9,6 +9,7 @@
 #include "run_program.h"
 #include "temp_dir.h"
 #include "test_editor.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -80,15 +81,12 @@ public:
         thread_.join();
     }
     platform::WindowHandle handle() const { return listener_.handle(); }
-    // The messages so far once there are `count` of them (or after a second).
+    // The messages so far once there are `count` of them (or at the deadline).
     std::vector<std::string> seen(std::size_t count) {
-        for (int i = 0; i < 1000; ++i) {
-            {
-                std::lock_guard lock(mutex_);
-                if (seen_.size() >= count) return seen_;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        testing_support::waitUntil([&] {
+            std::lock_guard lock(mutex_);
+            return seen_.size() >= count;
+        });
         std::lock_guard lock(mutex_);
         return seen_;
     }
@@ -350,10 +348,10 @@ TEST_F(EditLinkTest, MessagesArriveOverTheBus) {
                               answered, 5000);
         done = true;
     });
-    while (!done) {
+    EXPECT_TRUE(testing_support::waitUntil([&] {
         link.dispatch();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return done.load();
+    }));
     sender.join();
     link.dispatch();
     EXPECT_EQ(lines, 0u);
@@ -379,14 +377,16 @@ TEST_F(EditLinkTest, APartnerInAnotherProcessDrivesTheEditor) {
     });
     // The peer listens once it has started: keep offering the link until it answers.
     platform::ReturnCode linked = 1;
-    for (int i = 0; i < 1000 && linked != 0 && !done; ++i) {
+    testing_support::waitUntil([&] {
         linked = peerLink.linkTo(peer, 5000);
-        if (linked != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    while (!done) {
-        peerLink.dispatch();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return linked == 0 || done;
+    });
+    EXPECT_TRUE(testing_support::waitUntil(
+        [&] {
+            peerLink.dispatch();
+            return done.load();
+        },
+        std::chrono::seconds(60)));
     run.join();
     ASSERT_EQ(linked, 0u);
     EXPECT_EQ(result.exitCode, 0) << result.err;

@@ -7,6 +7,7 @@
 #include "editor/files/parse_command.h"
 #include "temp_dir.h"
 #include "test_editor.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -133,14 +134,11 @@ public:
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::minutes(2), [this] { return ended; });
     }
-    void waitForStart() {
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (started) return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+    bool waitForStart() {
+        return testing_support::waitUntil([this] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return started;
+        });
     }
 
     std::mutex mutex;
@@ -211,30 +209,14 @@ pid_t pidIn(const std::string& path) {
     return static_cast<pid_t>(std::stol(testing_support::readFile(path)));
 }
 
-// Gone, or a zombie waiting for its new parent.
-bool processEnded(pid_t pid) {
-    const std::string stat = testing_support::readFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t paren = stat.rfind(')');
-    return stat.empty() || (paren != std::string::npos && stat.substr(paren + 2, 1) == "Z");
-}
-
-// A signal is delivered after kill() returns: the process may take a moment to go.
-bool processEndsSoon(pid_t pid) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!processEnded(pid)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 TEST_F(ParseRunnerTest, EndsWhenTheCommandEndsEvenIfAGrandchildHoldsThePipe) {
     const std::string pidFile = dir.file("grandchild");
     ParseEnd end = run("sleep 300 >&2 & echo $! > '" + pidFile + "'; echo started >&2");
     EXPECT_EQ(end.result, 0);
     EXPECT_EQ(errorBytes(te.ed), "started\r\n");
     const pid_t grandchild = pidIn(pidFile);
-    EXPECT_FALSE(processEnded(grandchild)); // it still runs, and the capture did not wait
+    // It still runs, and the capture did not wait for it.
+    EXPECT_FALSE(testing_support::processGone(grandchild));
     ::kill(grandchild, SIGKILL);
 }
 
@@ -243,21 +225,19 @@ TEST_F(ParseRunnerTest, StopEndsTheWholeProcessGroup) {
     ParseRequest request{"sleep 300 & echo $! > '" + pidFile + "'; echo go >&2; wait",
                          dir.path(), true};
     ASSERT_TRUE(runner.start(request));
-    recorder.waitForStart();
-    for (;;) { // the shell has written the grandchild's id once its output arrives
-        {
-            EditorLock::Guard guard(te.ed.lock);
-            if (!errorBytes(te.ed).empty()) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(recorder.waitForStart());
+    // The shell has written the grandchild's id once its output arrives.
+    ASSERT_TRUE(testing_support::waitUntil([&] {
+        EditorLock::Guard guard(te.ed.lock);
+        return !errorBytes(te.ed).empty();
+    }));
     EXPECT_TRUE(running.load());
     EXPECT_FALSE(runner.start(request)); // one run at a time
     runner.stop();
     ASSERT_TRUE(recorder.waitForEnd());
     EXPECT_TRUE(recorder.end.stopped);
     EXPECT_GE(recorder.end.result, 128);
-    EXPECT_TRUE(processEndsSoon(pidIn(pidFile)));
+    EXPECT_TRUE(testing_support::waitProcessGone(pidIn(pidFile)));
 }
 
 TEST_F(ParseRunnerTest, EndlessOutputFillsTheBufferAndEndsTheRun) {
@@ -289,7 +269,7 @@ TEST_F(ParseRunnerTest, TheTemporaryCopyGoesWhenTheRunEnds) {
 TEST_F(ParseRunnerTest, ShutDownStopsARunAndSkipsItsSignal) {
     ParseRequest request{"echo go >&2; sleep 300", dir.path(), true};
     ASSERT_TRUE(runner.start(request));
-    recorder.waitForStart();
+    ASSERT_TRUE(recorder.waitForStart());
     runner.shutDown(); // returns once the capture thread has ended
     EXPECT_FALSE(running.load());
     EXPECT_TRUE(recorder.ended);

@@ -1,6 +1,7 @@
 // Script dialog boxes and the progress bar: where their commands may stand, the dialog's layout
 // in dialog units, actions the user starts, dlgexit, closing and Escape, and pc_bar's values.
 #include "script_fixture.h"
+#include "wait.h"
 
 #include <algorithm>
 
@@ -140,12 +141,15 @@ TEST_F(DialogTest, AStopRequestClosesAnOpenDialog) {
         return std::find(events.begin(), events.end(), "dialog Open") != events.end();
     };
     // Bounded: a run that never shows its dialog fails the test instead of hanging it.
-    for (int i = 0; i < 1000 && !shown(); ++i)
+    ASSERT_TRUE(testing_support::waitUntil([&] {
         engine.serveRequests(std::chrono::milliseconds(10));
-    ASSERT_TRUE(shown());
+        return shown();
+    }));
     engine.requestStop();
-    while (!engine.idle())
+    ASSERT_TRUE(testing_support::waitUntil([&] {
         engine.serveRequests(std::chrono::milliseconds(10));
+        return engine.runsEnded() > 0;
+    }));
     EXPECT_EQ(engine.lasting().lastDialogResult, 2);
     EXPECT_EQ(host.events().back(), "dialog closed");
     EXPECT_EQ(reg(9), 0);

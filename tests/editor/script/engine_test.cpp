@@ -2,6 +2,7 @@
 // withdrawn requests, stopping (in time and not), and loading while a run is in progress.
 #include "fake_host.h"
 #include "test_editor.h"
+#include "wait.h"
 
 #include "editor/script/script_engine.h"
 
@@ -31,9 +32,11 @@ public:
         lk.unlock();
         return FakeHost::messageBox(caption, text, buttons, icon);
     }
-    void waitUntilOpen() {
-        std::unique_lock<std::mutex> lk(mutex_);
-        changed_.wait(lk, [&] { return open_; });
+    bool waitUntilOpen() {
+        return testing_support::waitUntil([&] {
+            std::lock_guard<std::mutex> lk(mutex_);
+            return open_;
+        });
     }
     void release() {
         std::lock_guard<std::mutex> lk(mutex_);
@@ -55,9 +58,20 @@ protected:
     // Runs `script` on the script thread and serves its requests here until it has ended.
     void runThreaded(std::string_view script) {
         ASSERT_TRUE(engine.loadText(script));
+        const auto ended = engine.runsEnded();
         ASSERT_TRUE(engine.requestRun(RunOrigin::ScriptMenu));
-        while (!engine.idle())
+        ASSERT_TRUE(serveUntilEnded(ended));
+    }
+    // Serves requests here until the run after the `ended`th has ended.
+    bool serveUntilEnded(std::uint64_t ended) {
+        return testing_support::waitUntil([&] {
             engine.serveRequests(10ms);
+            return engine.runsEnded() > ended;
+        });
+    }
+    // The script thread has begun the run after the `started`th.
+    bool runBegun(std::uint64_t started = 0) {
+        return testing_support::waitUntil([&] { return engine.runsStarted() > started; });
     }
     std::int32_t reg(int cell) { return engine.lasting().registers.cells[cell]; }
 
@@ -88,10 +102,11 @@ TEST_F(EngineTest, ARequestWhileARunIsInProgressIsRefused) {
     ASSERT_TRUE(engine.requestRun(RunOrigin::ScriptKey));
     EXPECT_FALSE(engine.requestRun(RunOrigin::ScriptKey));
     EXPECT_FALSE(engine.loadText("set(hp2, 1);")); // the store is in use
-    while (!engine.idle()) {
+    EXPECT_TRUE(testing_support::waitUntil([&] {
         engine.signals().keyHit = true; // a key, as the window marks it
         engine.serveRequests(10ms);
-    }
+        return engine.runsEnded() > 0;
+    }));
     EXPECT_TRUE(host.boxes().empty());
     EXPECT_TRUE(engine.loadText("set(hp2, 1);"));
 }
@@ -99,10 +114,9 @@ TEST_F(EngineTest, ARequestWhileARunIsInProgressIsRefused) {
 TEST_F(EngineTest, EscapeEndsALoopOnTheScriptThread) {
     ASSERT_TRUE(engine.loadText("while(1) { nul(); }"));
     ASSERT_TRUE(engine.requestRun(RunOrigin::TypedScript));
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(runBegun());
     engine.signals().escape = true;
-    while (!engine.idle())
-        engine.serveRequests(10ms);
+    ASSERT_TRUE(serveUntilEnded(0));
     const std::vector<std::string> boxes = host.boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].substr(0, 29), "script interrupted by user | ");
@@ -117,8 +131,7 @@ TEST_F(ShortTimeouts, ARequestNotTakenUpIsWithdrawnAndStopsTheRun) {
     ASSERT_TRUE(engine.loadText("set(hp1, 1); cat(\"a\"); copycat(); set(hp1, 2);"));
     ASSERT_TRUE(engine.requestRun(RunOrigin::TypedScript));
     // Nobody serves: the clipboard request is withdrawn after the timeout and the run stops.
-    while (!engine.idle())
-        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return engine.runsEnded() > 0; }));
     engine.serveRequests();
     EXPECT_TRUE(host.boxes().empty());
     EXPECT_EQ(host.events(), std::vector<std::string>{"beep request"});
@@ -128,7 +141,7 @@ TEST_F(ShortTimeouts, ARequestNotTakenUpIsWithdrawnAndStopsTheRun) {
 TEST_F(ShortTimeouts, StopEndsARunningScriptAndItsThread) {
     ASSERT_TRUE(engine.loadText("while(1) { nul(); }"));
     ASSERT_TRUE(engine.requestRun(RunOrigin::TypedScript));
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(runBegun());
     EXPECT_TRUE(engine.stop(true));
     EXPECT_TRUE(engine.idle());
     EXPECT_TRUE(host.boxes().empty()); // a stop is no error
@@ -148,10 +161,12 @@ TEST(ScriptEngineStop, AThreadThatDoesNotStopInTimeIsKeptAndAwaited) {
         ASSERT_TRUE(engine.requestRun(RunOrigin::TypedScript));
         // Another thread takes the error box up and keeps it open.
         server = std::thread([&] {
-            while (!engine.idle())
+            testing_support::waitUntil([&] {
                 engine.serveRequests(5ms);
+                return engine.runsEnded() > 0;
+            });
         });
-        host.waitUntilOpen();
+        EXPECT_TRUE(host.waitUntilOpen());
         EXPECT_FALSE(engine.stop(true));
         EXPECT_EQ(host.events(), std::vector<std::string>{"beep stop"});
         EXPECT_FALSE(engine.idle());
@@ -170,7 +185,7 @@ TEST(ScriptEngineStop, DestroyingTheEngineWaitsForItsThread) {
         ScriptEngine engine(te.ed, host);
         ASSERT_TRUE(engine.loadText("while(1) { sleep(10); }"));
         ASSERT_TRUE(engine.requestRun(RunOrigin::TypedScript));
-        std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return engine.runsStarted() > 0; }));
     }
     EXPECT_EQ(host.ends().size(), 1u);
     EXPECT_TRUE(host.boxes().empty());

@@ -12,6 +12,7 @@
 #include "fake_host.h"
 #include "temp_dir.h"
 #include "test_editor.h"
+#include "wait.h"
 
 #include "editor/files/editor_eas.h"
 #include "editor/files/file_operation.h"
@@ -115,8 +116,12 @@ void runCase(const fs::path& dir) {
     engine.setScriptDirectory(dir.string());
     ASSERT_TRUE(engine.loadFile(file("script")));
     ASSERT_TRUE(engine.requestRun(RunOrigin::Batch));
-    while (!engine.idle())
-        engine.serveRequests(std::chrono::milliseconds(10));
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] {
+            engine.serveRequests(std::chrono::milliseconds(10));
+            return engine.runsEnded() > 0;
+        },
+        std::chrono::seconds(60)));
 
     std::vector<std::string> boxes;
     for (const std::string& box : host.boxes())

@@ -1,12 +1,12 @@
 // System values read from the editor engine: positions, block, file flags, character classes,
 // brackets, marks, texts from the buffer, and the key-hit mark.
 #include "script_fixture.h"
+#include "wait.h"
 
 #include "editor/core/jump_marks.h"
 #include "editor/core/line_model.h"
 
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -99,11 +99,15 @@ TEST_F(SystemValuesTest, TheKeyHitMarkIsClearedByEachRunAndEachReading) {
     engine.signals().keyHit = true;
     EXPECT_EQ(number("kbhit"), "0"); // cleared when the run cycle started
     ASSERT_TRUE(engine.loadText("until(kbhit) { sleep(10); } set(hp9, kbhit + 5);"));
+    const auto ended = engine.runsEnded();
     ASSERT_TRUE(engine.requestRun(quillet::script::RunOrigin::TypedScript));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The key comes while the loop waits for it.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return engine.runsStarted() > ended; }));
     engine.signals().keyHit = true;
-    while (!engine.idle())
+    ASSERT_TRUE(testing_support::waitUntil([&] {
         engine.serveRequests(std::chrono::milliseconds(10));
+        return engine.runsEnded() > ended;
+    }));
     EXPECT_EQ(reg(9), 5);
     EXPECT_TRUE(host.boxes().empty());
 }

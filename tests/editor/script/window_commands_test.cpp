@@ -3,12 +3,12 @@
 #include "script_fixture.h"
 
 #include "temp_dir.h"
+#include "wait.h"
 
 #include "editor/script/script_library.h"
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -121,20 +121,25 @@ protected:
     void startSuspended(std::string_view script) {
         host.setSuspendAllowed(true);
         ASSERT_TRUE(engine.loadText(script));
+        ended_ = engine.runsEnded();
         ASSERT_TRUE(engine.requestRun(RunOrigin::TypedScript));
-        while (te.ed.scriptRunState.load() != run_state::kSuspended)
+        ASSERT_TRUE(testing_support::waitUntil([&] {
             engine.serveRequests(5ms);
+            return te.ed.scriptRunState.load() == run_state::kSuspended;
+        }));
         EXPECT_TRUE(te.ed.swallowNextEnter.load());
     }
     void serveToTheEnd() {
-        while (!engine.idle())
+        ASSERT_TRUE(testing_support::waitUntil([&] {
             engine.serveRequests(5ms);
+            return engine.runsEnded() > ended_;
+        }));
     }
+    std::uint64_t ended_ = 0; // runs ended before the one started last
 };
 
 TEST_F(SuspendTest, EnterEndsThePauseAndTheRunGoesOn) {
     startSuspended("suspend(); set(hp1, 4);");
-    std::this_thread::sleep_for(20ms);
     EXPECT_EQ(reg(1), 0);
     te.ed.swallowNextEnter = false; // what the next Enter in the editor does
     serveToTheEnd();
@@ -182,20 +187,26 @@ TEST_F(WindowCommandsTest, SystemRunsTheScriptsCommandAndAnswersItsStatus) {
 }
 
 TEST_F(WindowCommandsTest, SystemEndsOnEscape) {
-    ASSERT_TRUE(engine.loadText("system(\"sleep 30\"); set(hp1, 1);"));
+    // The command says when it has started, so the stop reaches it while it runs.
+    const std::string started = dir.file("started");
+    const std::string command = "system(\"touch '" + started + "'; sleep 30\")";
+    ASSERT_TRUE(engine.loadText(command + "; set(hp1, 1);"));
     ASSERT_TRUE(engine.requestRun(RunOrigin::TypedScript));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return testing_support::fileExists(started); }));
     engine.signals().escape = true;
-    while (!engine.idle())
+    ASSERT_TRUE(testing_support::waitUntil([&] {
         engine.serveRequests(5ms);
+        return engine.runsEnded() > 0;
+    }));
     engine.signals().escape = false;
     EXPECT_EQ(reg(1), 0);
-    EXPECT_EQ(lastBox(), "script interrupted by user | system(\"sleep 30\")");
+    EXPECT_EQ(lastBox(), "script interrupted by user | " + command);
 
     // The stop at shut-down ends the command too, and with it the run.
-    ASSERT_TRUE(engine.loadText("system(\"sleep 30\"); set(hp1, 2);"));
+    std::filesystem::remove(started);
+    ASSERT_TRUE(engine.loadText(command + "; set(hp1, 2);"));
     ASSERT_TRUE(engine.requestRun(RunOrigin::TypedScript));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return testing_support::fileExists(started); }));
     EXPECT_TRUE(engine.stop(true));
     EXPECT_EQ(reg(1), 0);
 }

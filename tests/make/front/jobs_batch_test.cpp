@@ -2,6 +2,7 @@
 // and the same project compiled through a distcc daemon on this machine.
 #include "run_program.h"
 #include "temp_dir.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -83,15 +83,9 @@ TEST(AnvilJobs, SigintStopsEveryRunningJob) {
         {ANVIL_PROGRAM, "-B", "-R", "-J2", "p.mak"}, dir.path(), "started\n");
     EXPECT_EQ(r.exitCode, 255);
     EXPECT_NE(r.err.find("Interrupt-> user pressed ESC\n"), std::string::npos) << r.err;
-    pid_t pid = std::stoi("0" + readFile(dir.file("a.pid")));
+    const pid_t pid = testing_support::pidInFile(dir.file("a.pid"));
     ASSERT_GT(pid, 0);
-    bool gone = false;
-    for (int i = 0; i < 100 && !gone; ++i) {
-        std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-        gone = stat.empty() || stat.find(") Z") != std::string::npos;
-        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(gone) << "the job's child is still there";
+    EXPECT_TRUE(testing_support::waitProcessGone(pid)) << "the job's child is still there";
 }
 
 // The build plug-in's ^build makes jobs as ^make does; its message list after the run holds
@@ -142,15 +136,14 @@ public:
         if (pid_ < 0) return;
         ::setpgid(pid_, pid_);
         // Listening once a connection is taken; the daemon may also end at once (not there).
-        for (int i = 0; i < 200 && !listening_; ++i) {
+        bool ended = false;
+        const bool answered = testing_support::waitUntil([&] {
             int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return;
-            }
-            listening_ = connects();
-            if (!listening_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+            ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
+            return ended || connects();
+        });
+        listening_ = answered && !ended;
+        if (ended) pid_ = -1;
     }
     ~DistccDaemon() {
         if (pid_ <= 0) return;

@@ -1,6 +1,7 @@
 // anvil's window program ended by a signal, as a user's session ends it: SIGTERM, SIGINT and
 // SIGHUP close it as the user's close would, and nothing it made is left behind.
 #include "temp_dir.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,9 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -20,8 +22,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 bool exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
@@ -29,13 +29,8 @@ bool exists(const std::string& path) {
 
 // Waits up to a minute for `done`; a program that never gets there fails the test, it does not
 // hang the suite.
-template <typename Done>
-bool waitFor(Done done) {
-    for (auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
+bool waitFor(const std::function<bool()>& done) {
+    return testing_support::waitUntil(done, std::chrono::seconds(60));
 }
 
 // The shared memory objects process `pid` has mapped (the build plug-in's exchange block).
@@ -83,18 +78,22 @@ pid_t startWindow(const testing_support::TempDir& dir, const std::vector<std::st
 }
 
 // With the build plug-in loaded (its socket, its exchange block) and the command file written:
-// during a run, and after a failed build (idle, its list window open or opening).
+// during a run, and once a failed build's commands have ended. Nothing outside the program shows
+// when the window's own work after them has ended (the end of the pass, the plug-in's list
+// window opening and the files pass it asks for), so that signal may still stop some of it:
+// the exit status is then 255, else 0. The signal with the list surely showing is
+// PluginWindow.AnExitSignalWithTheListShowingRemovesEverything, in the window's own tests.
 TEST(AnvilWindowProgram, AnExitSignalEndsItWithEverythingItMadeRemoved) {
     struct Case {
         int signal;
         const char* commands; // the run's; it touches "ran" when it has come that far
-        int exitCode;         // 255 when the close stopped a run
-        bool idle;            // signalled once the run has ended and its list window opened
+        std::set<int> exitCodes; // 255 when the close stopped work of the window's
+        bool idle;               // signalled once the run's commands have ended
     };
     const Case cases[] = {
-        {SIGTERM, "@touch ran; sleep 30", 255, false},
-        {SIGINT, "@touch ran; sleep 30", 255, false},
-        {SIGHUP, "cc -c broken.c; touch ran", 0, true},
+        {SIGTERM, "@touch ran; sleep 30", {255}, false},
+        {SIGINT, "@touch ran; sleep 30", {255}, false},
+        {SIGHUP, "cc -c broken.c; touch ran", {0, 255}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal);
@@ -118,9 +117,6 @@ TEST(AnvilWindowProgram, AnExitSignalEndsItWithEverythingItMadeRemoved) {
         EXPECT_TRUE(exists(socket));
         if (c.idle) {
             EXPECT_TRUE(waitFor([&] { return !hasChildren(pid); }));
-            // The list window opens once the end of the run has reached the plug-in's thread;
-            // a moment lets it show (a signal that comes earlier must work all the same).
-            std::this_thread::sleep_for(std::chrono::seconds(1));
         }
 
         ::kill(pid, c.signal);
@@ -132,7 +128,7 @@ TEST(AnvilWindowProgram, AnExitSignalEndsItWithEverythingItMadeRemoved) {
         }
         ASSERT_TRUE(ended) << "one signal ends it";
         ASSERT_TRUE(WIFEXITED(status)) << "ended by itself, not by the signal";
-        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        EXPECT_EQ(c.exitCodes.count(WEXITSTATUS(status)), 1u) << WEXITSTATUS(status);
         EXPECT_FALSE(exists(commandFile));
         EXPECT_FALSE(exists(socket));
         for (const std::string& block : blocks)

@@ -133,10 +133,7 @@ TEST_F(MainWindowTest, MenusFollowTheProjectAndTheBusyState) {
         EXPECT_EQ(enabled(*window, c.id), c.withProject);
     }
     std::atomic<bool> release{false};
-    ASSERT_TRUE(window->startJob([&] {
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }));
+    ASSERT_TRUE(window->startJob([&] { release.wait(false); }));
     EXPECT_FALSE(window->startJob([] {})) << "one job at a time";
     EXPECT_TRUE(window->busyIndicator().isVisible());
     for (const Case& c : cases) {
@@ -144,6 +141,7 @@ TEST_F(MainWindowTest, MenusFollowTheProjectAndTheBusyState) {
         EXPECT_EQ(enabled(*window, c.id), c.whileBusy);
     }
     release = true;
+    release.notify_all();
     idle(*window);
     EXPECT_FALSE(window->busyIndicator().isVisible());
     EXPECT_TRUE(enabled(*window, menu::Make));
@@ -168,14 +166,12 @@ TEST_F(MainWindowTest, EditItemsActOnTheFieldWithTheFocusAndWaitWhileBusy) {
 
     status.selectAll();
     std::atomic<bool> release{false};
-    ASSERT_TRUE(window->startJob([&] {
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }));
+    ASSERT_TRUE(window->startJob([&] { release.wait(false); }));
     EXPECT_TRUE(enabled(*window, menu::Copy));
     EXPECT_FALSE(enabled(*window, menu::Cut));
     EXPECT_FALSE(enabled(*window, menu::Clear));
     release = true;
+    release.notify_all();
     idle(*window);
 }
 
@@ -861,7 +857,8 @@ TEST_F(MainWindowTest, TheDiskBoxClosesWhenTheNextMediumArrives) {
         window->command(menu::Backup);
         idle(*window);
         EXPECT_TRUE(waitUntil([&] { return !open; }));
-        waitUntil([&] { return false; }, 30); // the last box's end is noted
+        // The last box's end is noted.
+        EXPECT_TRUE(waitUntil([&] { return boxes.empty() || boxes.back().back() == ')'; }));
         return boxes;
     };
     const std::string ask1 = "Load a disk: Please insert disk 1 of your archive";

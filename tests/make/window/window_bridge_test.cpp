@@ -88,7 +88,7 @@ TEST_F(WindowBridgeTest, EverythingFromManyThreadsArrivesInOrderOnTheGuiThread) 
         for (int n = 0; n < kLines; ++n)
             expected += std::to_string(t).size() + std::to_string(n).size() + 2;
     ASSERT_TRUE(waitUntil([&] { return gui.statusText.size() >= expected; }));
-    waitUntil([&] { return false; }, 50); // anything late would show now
+    bridge->drain(); // anything left over would show now
     EXPECT_FALSE(gui.offThread);
 
     std::map<int, int> next;
@@ -149,7 +149,10 @@ TEST_F(WindowBridgeTest, ClosingAnswersAWaitingWorkerWithTheFirstButton) {
         anvil::WindowBridge closing(silent, &owner);
         std::atomic<int> answer{-1};
         std::thread worker([&] { answer = closing.messageBox("t", "c", c.style); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the worker is waiting
+        {
+            testing_support::PumpPaused unanswered; // the GUI thread never takes the box up
+            EXPECT_TRUE(waitUntil([&] { return closing.queued() == 1; })) << "no box came";
+        }
         closing.close();
         worker.join(); // would hang if the worker were left waiting
         EXPECT_EQ(answer, c.answer);

@@ -167,9 +167,14 @@ TEST_F(SpellTest, StopHaltsTheWalkAndScriptsWaitForIt) {
         words += "cat ";
     auto window = openText("|" + words + "zzz");
     ASSERT_TRUE(checkSpelling(*window, [&](QWidget& d) {
-        control<QPushButton>(d, app::kSpellGo)->click();
-        EXPECT_FALSE(window->scripts()->idle()) << "no script runs while the walk runs";
-        control<QPushButton>(d, app::kSpellStop)->click();
+        {
+            // The walk waits for the editor lock held here, so it is still running when the
+            // scripts are asked and when Stop is pressed, however fast the machine.
+            quillet::EditorLock::Guard hold(window->editor().lock);
+            control<QPushButton>(d, app::kSpellGo)->click();
+            EXPECT_FALSE(window->scripts()->idle()) << "no script runs while the walk runs";
+            control<QPushButton>(d, app::kSpellStop)->click();
+        }
         ASSERT_TRUE(testing_support::waitUntil([&] { return !window->editor().spellRunning; }));
         settle();
         EXPECT_EQ(text(d, app::kSpellGo), "&Go");
